@@ -1,0 +1,200 @@
+// Port backend selection, the socket client and real port I/O.
+#include "platform/ports.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <sys/io.h>
+#define TERNA_HAVE_IOPERM 1
+#endif
+
+namespace platform {
+namespace {
+
+std::unique_ptr<PortBackend> g_backend;
+std::string g_name;
+
+class SocketCard final : public PortBackend {
+ public:
+  explicit SocketCard(int fd) : fd_(fd) {}
+  ~SocketCard() override { ::close(fd_); }
+
+  std::uint8_t in(std::uint16_t port) override {
+    flush();
+    std::uint8_t req[3] = {'i', std::uint8_t(port & 0xFF), std::uint8_t(port >> 8)};
+    if (!write_all(req, 3)) return 0xFF;
+    for (;;) {
+      std::uint8_t c;
+      if (!read_one(&c)) return 0xFF;  // card gone: a floating bus reads all ones
+      if (c == '!') continue;
+      if (c == 'r') {
+        std::uint8_t v;
+        if (!read_one(&v)) return 0xFF;
+        return v;
+      }
+    }
+  }
+
+  void out(std::uint16_t port, std::uint8_t value) override {
+    // Writes are batched until the next read or a full buffer; the socket
+    // keeps their order, so the card sees them before the read.
+    if (pending_ + 4 > sizeof out_) flush();
+    out_[pending_++] = 'o';
+    out_[pending_++] = std::uint8_t(port & 0xFF);
+    out_[pending_++] = std::uint8_t(port >> 8);
+    out_[pending_++] = value;
+  }
+
+  int wake_fd() const override { return fd_; }
+  void drain_wake() override {
+    flush();
+    std::uint8_t buf[64];
+    for (;;) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) return;
+      ssize_t n = ::recv(fd_, buf, sizeof buf, MSG_PEEK | MSG_DONTWAIT);
+      if (n <= 0) return;
+      // Only notifications can be waiting between accesses; consume them.
+      ssize_t k = 0;
+      while (k < n && buf[k] == '!') ++k;
+      if (k == 0) return;
+      if (::recv(fd_, buf, size_t(k), MSG_DONTWAIT) <= 0) return;
+    }
+  }
+  // The remote board keeps its own time; wake up now and then in case a
+  // notification was lost with a reconnecting server.
+  int next_event_ms() override {
+    flush();
+    return 1000;
+  }
+
+ private:
+  void flush() {
+    if (pending_ == 0) return;
+    write_all(out_, pending_);
+    pending_ = 0;
+  }
+  bool write_all(const std::uint8_t* p, std::size_t n) {
+    while (n > 0) {
+      ssize_t w = ::send(fd_, p, n, MSG_NOSIGNAL);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return false;
+      p += w;
+      n -= std::size_t(w);
+    }
+    return true;
+  }
+  bool read_one(std::uint8_t* c) {
+    for (;;) {
+      ssize_t r = ::recv(fd_, c, 1, 0);
+      if (r == 1) return true;
+      if (r < 0 && errno == EINTR) continue;
+      return false;
+    }
+  }
+  int fd_;
+  std::uint8_t out_[4096];
+  std::size_t pending_ = 0;
+};
+
+#ifdef TERNA_HAVE_IOPERM
+class RealPorts final : public PortBackend {
+ public:
+  std::uint8_t in(std::uint16_t port) override { return ::inb(port); }
+  void out(std::uint16_t port, std::uint8_t value) override { ::outb(value, port); }
+};
+#endif
+
+}  // namespace
+
+std::unique_ptr<PortBackend> connect_card_socket(const std::string& path, std::string* error) {
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    if (error) *error = std::strerror(errno);
+    return nullptr;
+  }
+  sockaddr_un sa{};
+  sa.sun_family = AF_UNIX;
+  if (path.size() >= sizeof sa.sun_path) {
+    ::close(fd);
+    if (error) *error = "socket path too long";
+    return nullptr;
+  }
+  std::memcpy(sa.sun_path, path.c_str(), path.size() + 1);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+    if (error) *error = std::strerror(errno);
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<SocketCard>(fd);
+}
+
+int ports_open(SimFactory make_sim) {
+  if (g_backend) return 0;
+  const char* env = std::getenv("TERNA_ZIC");
+  std::string sel = env ? env : "";
+  if (sel.empty() || sel == "sim") {
+    if (!make_sim) {
+      std::fprintf(stderr, "TERNA_ZIC: this program has no built-in simulated card\n");
+      return -1;
+    }
+    g_backend = make_sim();
+    g_name = "sim";
+    return g_backend ? 0 : -1;
+  }
+  if (sel.rfind("unix:", 0) == 0) {
+    std::string path = sel.substr(5), err;
+    g_backend = connect_card_socket(path, &err);
+    if (!g_backend) {
+      std::fprintf(stderr, "TERNA_ZIC: cannot reach the card at %s: %s (is ternasim running?)\n",
+                   path.c_str(), err.c_str());
+      return -1;
+    }
+    g_name = sel;
+    return 0;
+  }
+  if (sel == "io") {
+#ifdef TERNA_HAVE_IOPERM
+    // The card sits in the ISA range; grant the whole of it.
+    if (::ioperm(0, 0x400, 1) != 0) {
+      std::fprintf(stderr, "TERNA_ZIC=io: real port access refused (%s); it needs root\n",
+                   std::strerror(errno));
+      return -1;
+    }
+    g_backend = std::make_unique<RealPorts>();
+    g_name = "io";
+    return 0;
+#else
+    std::fprintf(stderr, "TERNA_ZIC=io: real port I/O is not available on this processor\n");
+    return -1;
+#endif
+  }
+  std::fprintf(stderr, "TERNA_ZIC=%s: expected sim, unix:PATH or io\n", sel.c_str());
+  return -1;
+}
+
+void ports_set(std::unique_ptr<PortBackend> backend) {
+  g_backend = std::move(backend);
+  g_name = g_backend ? "test" : "";
+}
+
+PortBackend* ports_backend() { return g_backend.get(); }
+std::string ports_name() { return g_name; }
+
+std::uint8_t inportb(std::uint16_t port) { return g_backend ? g_backend->in(port) : 0xFF; }
+void outportb(std::uint16_t port, std::uint8_t value) {
+  if (g_backend) g_backend->out(port, value);
+}
+
+void busy_wait(long n) {
+  for (long i = 0; i < n; ++i) asm volatile("" ::: "memory");
+}
+
+}  // namespace platform

@@ -1,0 +1,49 @@
+// 8-bit PC I/O ports, as the ZIC card is driven. The accesses go to one
+// backend chosen at start from TERNA_ZIC:
+//   unset or "sim"  the simulated card, in this process (factory from the program)
+//   "unix:PATH"     the card of a running ternasim, over a Unix-domain socket
+//   "io"            real x86 ports through ioperm (root only)
+// No program touches real ports unless "io" is asked for.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+class PortBackend {
+ public:
+  virtual ~PortBackend() = default;
+  virtual std::uint8_t in(std::uint16_t port) = 0;
+  virtual void out(std::uint16_t port, std::uint8_t value) = 0;
+  // Descriptor that becomes readable when the card has news (-1: none).
+  virtual int wake_fd() const { return -1; }
+  // Called when wake_fd() was readable: consume the notification.
+  virtual void drain_wake() {}
+  // Milliseconds until the backend has something time-driven to do, -1: nothing.
+  virtual int next_event_ms() { return -1; }
+};
+
+using SimFactory = std::unique_ptr<PortBackend> (*)();
+
+// Opens the backend named by TERNA_ZIC (make_sim builds the in-process card).
+// Returns 0, or -1 after a message on standard error. Opening twice is a no-op.
+int ports_open(SimFactory make_sim);
+// Installs a backend directly (tests); nullptr removes it.
+void ports_set(std::unique_ptr<PortBackend> backend);
+PortBackend* ports_backend();
+// The backend description, e.g. "sim", "unix:/tmp/zic", "io".
+std::string ports_name();
+
+std::uint8_t inportb(std::uint16_t port);
+void outportb(std::uint16_t port, std::uint8_t value);
+
+// Client for ternasim's card socket. Wire form: 'o' lo hi val (write),
+// 'i' lo hi (read, answered 'r' val). The server may send '!' at any time
+// to say that a board raised its request line; the client skips it.
+std::unique_ptr<PortBackend> connect_card_socket(const std::string& path, std::string* error);
+
+// Busy wait of n empty iterations (the link's settle times).
+void busy_wait(long n);
+
+}  // namespace platform

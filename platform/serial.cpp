@@ -1,0 +1,168 @@
+// termios serial ports with a small receive buffer per port.
+#include "platform/serial.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/idle.h"
+
+namespace platform {
+namespace {
+
+struct Port {
+  int fd = -1;
+  termios saved{};
+  bool have_saved = false;
+  std::array<unsigned char, 4096> buf{};
+  int head = 0, tail = 0;
+};
+std::array<Port, kSerialPorts> ports;
+
+bool valid(int i) { return i >= 0 && i < kSerialPorts; }
+
+// Pulls whatever the line holds into the buffer without blocking.
+void fill(Port& p) {
+  if (p.fd < 0) return;
+  if (p.head == p.tail) p.head = p.tail = 0;
+  if (p.tail == int(p.buf.size())) {
+    if (p.head == 0) return;
+    std::memmove(p.buf.data(), p.buf.data() + p.head, size_t(p.tail - p.head));
+    p.tail -= p.head;
+    p.head = 0;
+  }
+  ssize_t n = ::read(p.fd, p.buf.data() + p.tail, p.buf.size() - size_t(p.tail));
+  if (n > 0) p.tail += int(n);
+}
+
+}  // namespace
+
+std::string serial_device(int index) {
+  if (!valid(index)) return {};
+  std::string var = "TERNA_COM" + std::to_string(index + 1);
+  if (const char* d = std::getenv(var.c_str()); d && *d) return d;
+  return "/dev/ttyS" + std::to_string(index);
+}
+
+int serial_open(int index, int stop_bits, std::string* error) {
+  if (!valid(index)) return -1;
+  Port& p = ports[size_t(index)];
+  if (p.fd >= 0) return 0;
+  std::string dev = serial_device(index);
+  int fd = ::open(dev.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    int e = errno;
+    if (error) {
+      *error = dev + ": " + std::strerror(e);
+      if (e == EACCES) {
+        struct stat st{};
+        std::string group = "dialout";
+        if (::stat(dev.c_str(), &st) == 0) {
+          if (struct group* g = ::getgrgid(st.st_gid)) group = g->gr_name;
+        }
+        *error += " (the device belongs to group " + group + "; join it with: usermod -aG " +
+                  group + " $USER, then log in again)";
+      } else if (e == ENOENT) {
+        *error += " (no such device; set TERNA_COM" + std::to_string(index + 1) +
+                  " to the device to use)";
+      }
+    }
+    return -1;
+  }
+  termios t{};
+  if (::tcgetattr(fd, &t) == 0) {
+    p.saved = t;
+    p.have_saved = true;
+    ::cfmakeraw(&t);
+    t.c_cflag &= ~tcflag_t(CSIZE | PARENB | CSTOPB | CRTSCTS);
+    t.c_cflag |= CS8 | CREAD | CLOCAL;
+    if (stop_bits == 2) t.c_cflag |= CSTOPB;
+    t.c_iflag &= ~tcflag_t(IXON | IXOFF | IXANY);
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    ::cfsetispeed(&t, B9600);
+    ::cfsetospeed(&t, B9600);
+    ::tcsetattr(fd, TCSANOW, &t);
+    int bits = TIOCM_DTR | TIOCM_RTS;
+    ::ioctl(fd, TIOCMBIS, &bits);  // a pty has no modem lines: ignore the error
+  }
+  p.fd = fd;
+  p.head = p.tail = 0;
+  idle_watch(fd);
+  return 0;
+}
+
+void serial_close(int index) {
+  if (!valid(index)) return;
+  Port& p = ports[size_t(index)];
+  if (p.fd < 0) return;
+  idle_unwatch(p.fd);
+  if (p.have_saved) ::tcsetattr(p.fd, TCSANOW, &p.saved);
+  ::close(p.fd);
+  p.fd = -1;
+  p.have_saved = false;
+  p.head = p.tail = 0;
+}
+
+bool serial_is_open(int index) { return valid(index) && ports[size_t(index)].fd >= 0; }
+
+int serial_waiting(int index) {
+  if (!valid(index)) return 0;
+  Port& p = ports[size_t(index)];
+  if (p.head == p.tail) fill(p);
+  return p.tail - p.head;
+}
+
+int serial_getc(int index, int timeout_ms) {
+  if (!valid(index)) return -1;
+  Port& p = ports[size_t(index)];
+  if (p.fd < 0) return -1;
+  while (p.head == p.tail) {
+    fill(p);
+    if (p.head != p.tail) break;
+    pollfd pf{p.fd, POLLIN, 0};
+    int r = ::poll(&pf, 1, timeout_ms);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return -1;
+    if (pf.revents & (POLLERR | POLLNVAL)) return -1;
+    if ((pf.revents & POLLHUP) && !(pf.revents & POLLIN)) {
+      // The other end of a pty went away: nothing more will come.
+      return -1;
+    }
+  }
+  return p.buf[size_t(p.head++)];
+}
+
+int serial_write(int index, const char* data, int n) {
+  if (!valid(index)) return 0;
+  Port& p = ports[size_t(index)];
+  if (p.fd < 0) return 0;
+  int done = 0;
+  while (done < n) {
+    ssize_t w = ::write(p.fd, data + done, size_t(n - done));
+    if (w > 0) {
+      done += int(w);
+      continue;
+    }
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd pf{p.fd, POLLOUT, 0};
+      if (::poll(&pf, 1, 2000) <= 0) break;  // line stuck for 2 s: give up
+      continue;
+    }
+    break;
+  }
+  return done;
+}
+
+int serial_fd(int index) { return valid(index) ? ports[size_t(index)].fd : -1; }
+
+}  // namespace platform

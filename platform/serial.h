@@ -1,0 +1,28 @@
+// Serial ports COM1-COM4 on termios. COMn is /dev/ttyS(n-1) unless the
+// environment variable TERNA_COMn names another device (a pty, /dev/ttyUSB0).
+// Ports are raw, 9600 baud, 8 data bits, no parity, DTR and RTS on; received
+// characters are read in blocks into a per-port buffer.
+#pragma once
+#include <string>
+
+namespace platform {
+
+constexpr int kSerialPorts = 4;
+
+// Device path for port index 0-3.
+std::string serial_device(int index);
+// Opens and configures port index with 1 or 2 stop bits. Returns 0, or -1
+// with a message (which device, why, and for EACCES which group to join).
+int serial_open(int index, int stop_bits, std::string* error);
+void serial_close(int index);
+bool serial_is_open(int index);
+// Number of received characters waiting (never blocks).
+int serial_waiting(int index);
+// Next received character, waiting at most timeout_ms (-1: for ever).
+// Returns the character 0-255 or -1 on time-out or a closed line.
+int serial_getc(int index, int timeout_ms);
+// Writes n characters; returns the number written.
+int serial_write(int index, const char* data, int n);
+int serial_fd(int index);
+
+}  // namespace platform
