@@ -1,0 +1,34 @@
+# Shared helpers for the tmux end-to-end tests (sourced, not run).
+# Each test gets its own tmux server socket, so tests may run in parallel and
+# never touch the user's tmux; everything started is killed on exit.
+set -euo pipefail
+BUILD=${1:?build directory}
+E2E_TMP=$(mktemp -d /tmp/terna-e2e.XXXXXX)
+TMUX_SOCK="$E2E_TMP/tmux.sock"
+E2E_PIDS=()
+e2e_cleanup() {
+  tmux -S "$TMUX_SOCK" kill-server 2>/dev/null || true
+  for p in "${E2E_PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$E2E_TMP"
+}
+trap e2e_cleanup EXIT
+t() { tmux -S "$TMUX_SOCK" "$@"; }
+# start_pane CMD...: a detached 80x25 session running CMD in $E2E_TMP.
+start_pane() {
+  t -f /dev/null new-session -d -s e2e -x 80 -y 25 -c "$E2E_TMP" \
+    "env TERM=xterm-256color $*; sleep 30"
+}
+screen_text() { t capture-pane -p -t e2e; }
+# wait_for TEXT [SECONDS]: until the pane shows TEXT (fixed string).
+wait_for() {
+  local text=$1 limit=${2:-10} i
+  for ((i = 0; i < limit * 20; i++)); do
+    if screen_text | grep -qF -- "$text"; then return 0; fi
+    sleep 0.05
+  done
+  echo "timed out waiting for: $text" >&2
+  echo "---- screen ----" >&2
+  screen_text >&2
+  return 1
+}
+keys() { t send-keys -t e2e "$@"; }
