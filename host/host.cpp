@@ -1,0 +1,261 @@
+// Board table, command line, logs, polling pass, broken link and exit.
+#include "host/host.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/mng.h"
+#include "host/seam.h"
+#include "host/zeb.h"
+#include "platform/clock.h"
+#include "platform/serial.h"
+
+namespace host {
+
+ARGS args[kMaxBoards];
+std::int16_t num_boards = 0;
+std::int16_t CurrentBoard = 0;
+std::int16_t TargetBoard = 0;
+std::int16_t console_polled = 0;
+std::int16_t debugger_ready = 0;
+std::uint8_t host_ver = 0, host_rev = 3;
+std::FILE* err_file = nullptr;
+std::FILE* ev_file = nullptr;
+int abort_reset_done = 0;
+int run_user_sw = 1;
+unsigned long packets_seen = 0;
+int serial_stop_bits = 1;
+FrontEnd frontend;
+
+// The notice written after the board's release line in the event log.
+static const char kNoticeLine[] = "TERNA host suite for Linux: board link, monitor and protocol-software front end\n";
+
+int isxstr(const char* s) {
+  for (; *s; ++s)
+    if (!std::isxdigit(static_cast<unsigned char>(*s))) return 0;
+  return 1;
+}
+
+// A name is a serial device when it is one of the COM names the link opens;
+// the device behind it must exist and open for reading.
+static bool names_serial_device(const char* s) {
+  static const char* const names[] = {"com1", "COM1", "com2", "COM2", "com3", "COM3", "com4", "COM4"};
+  for (int i = 0; i < 8; ++i) {
+    if (std::strncmp(s, names[i], 4) == 0) {
+      std::string dev = platform::serial_device(i / 2);
+      std::FILE* f = std::fopen(dev.c_str(), "r");
+      if (!f) {
+        // Opening for reading needs the right group as much as the real open does.
+        if (errno == EACCES) return true;
+        return false;
+      }
+      std::fclose(f);
+      return true;
+    }
+  }
+  return false;
+}
+
+int GetArgType(const char* s, int zic) {
+  if (s[0] == '-') return 5;
+  if (isxstr(s)) {
+    if (zic != -1 && s[0] >= '0' && s[0] <= '7' && s[1] == '\0') return 3;
+    return 2;
+  }
+  return names_serial_device(s) ? 4 : 0;
+}
+
+void process_args(int argc, char** argv) {
+  for (auto& a : args) a.flags = 0;
+  num_boards = 0;
+  int zic = -1;
+  for (int i = 1; i < argc && num_boards < kMaxBoards; ++i) {
+    const char* s = argv[i];
+    switch (GetArgType(s, zic)) {
+      case 2: {
+        unsigned v = 0;
+        std::sscanf(s, "%x", &v);
+        zic = int(v & 0xFFFF);
+        break;
+      }
+      case 3: {
+        ARGS& a = args[num_boards];
+        a.flags = kInUse;
+        a.zic = a.adr = std::uint16_t(zic);
+        a.zeb = std::uint8_t(s[0] - '0');
+        if (p_open(num_boards, nullptr) == -1) {
+          std::fprintf(stderr, "Fatal error: Can't open ZIC %x, ZEB %c\n", zic, s[0]);
+          std::exit(1);
+        }
+        ++num_boards;
+        break;
+      }
+      case 4: {
+        ARGS& a = args[num_boards];
+        a.flags = kInUse | kSerialPort | kSerialDevice;
+        int port = p_open(num_boards, s);
+        if (port == -1) {
+          std::fprintf(stderr, "Fatal error: Can't open %s\n", s);
+          std::exit(1);
+        }
+        a.zic = std::uint16_t(port);
+        a.zeb = std::uint8_t(i);
+        a.adr = 0;
+        ++num_boards;
+        zic = -1;
+        break;
+      }
+      case 5: {
+        char c1 = char(std::toupper(static_cast<unsigned char>(s[1])));
+        char c2 = c1 ? char(std::toupper(static_cast<unsigned char>(s[2]))) : '\0';
+        if (c1 == 'M') {
+          if (frontend.force_mono) frontend.force_mono();
+        } else if (c1 == 'Q') {
+          if (frontend.sound_off) frontend.sound_off();
+        } else if (c1 == 'S') {
+          run_user_sw = 0;
+        } else if (c1 == 'H') {
+          if (c2 == 'R' && frontend.record_start) frontend.record_start();
+          if (c2 == 'P' && frontend.play_start) frontend.play_start(0);
+          if (c2 == 'S' && frontend.play_start) frontend.play_start(1);
+        }
+        break;
+      }
+      default:
+        std::fprintf(stderr, "Warning: bad parameter (%s). Ignored\n", s);
+        zic = -1;
+        break;
+    }
+  }
+}
+
+void host_open_files() {
+  err_file = std::fopen("vexil.err", "w");
+  if (!err_file) {
+    std::perror("open vexil.err");
+    std::exit(1);
+  }
+  ev_file = std::fopen("vexil.ev", "w");
+  if (!ev_file) std::perror("open vexil.ev");
+}
+
+static void default_poll_console(char* answer) {
+  send_msg(kCodeConsoleData, answer ? int(std::strlen(answer)) : 0, answer);
+}
+
+int com_loop(char* answer) {
+  console_polled = 0;
+  // A structure answer has its length converted to board order by the first
+  // send; every further board polling in this pass gets it in host order again.
+  const bool record = answer && std::uint8_t(answer[0]) == kStructMark;
+  std::uint8_t record_len[2] = {0, 0};
+  if (record) std::memcpy(record_len, answer + 2, 2);
+  for (int k = 0; k < num_boards; ++k) {
+    CurrentBoard = std::int16_t(k);
+    if (args[k].flags & kFailed) continue;
+    if (read_msg(k) != 0) continue;
+    switch (pmsg->code) {
+      case kCodeConsolePoll:
+        if (record) std::memcpy(answer + 2, record_len, 2);
+        if (frontend.poll_console)
+          frontend.poll_console(k, answer);
+        else
+          default_poll_console(answer);
+        console_polled = 1;
+        break;
+      case kCodeConsoleData:
+        if (k == TargetBoard) {
+          int r = frontend.check_output ? frontend.check_output(pmsg->data, pmsg->len) : 0;
+          if (r == 2) debugger_ready = 1;
+          if (r == 0 && frontend.to_console) frontend.to_console(pmsg->data, pmsg->len);
+        }
+        break;
+      default:
+        treat_mng_msg();
+        break;
+    }
+  }
+  return debugger_ready;
+}
+
+void CommFailure() {
+  if (frontend.comm_failure) {
+    frontend.comm_failure();
+    return;
+  }
+  const int board = CurrentBoard;
+  if (frontend.error_popup) frontend.error_popup(" Communication failure with board.\n  press any key to retry  ");
+  if (err_file) {
+    std::fprintf(err_file, "Communication failure with board %d\n", board);
+    std::fflush(err_file);
+  }
+  abort_fnc();
+}
+
+int sleep(int secs) {
+  const std::int64_t start = platform::calendar_seconds();
+  for (;;) {
+    const std::int64_t now = platform::calendar_seconds();
+    if (now < start) return -1;
+    if (now - start >= secs) return 0;
+    // Sleep in short steps instead of spinning; the clock is read each turn.
+    platform::wait_ms(50);
+  }
+}
+
+void goodbye() {
+  for (int k = 0; k < kMaxBoards; ++k)
+    if (args[k].flags & kInUse) pclose(k);
+  if (frontend.close_screen) frontend.close_screen();
+  std::exit(0);
+}
+
+void abort_fnc() {
+  if (abort_reset_done) return;
+  if (frontend.k9_print_status) frontend.k9_print_status(0);
+  pselect(TargetBoard);
+  pabort(TargetBoard);
+}
+
+void soft_fnc() {
+  if (frontend.k9_print_status) frontend.k9_print_status(0);
+  pselect(TargetBoard);
+  preset(TargetBoard);
+}
+
+void hard_fnc() {
+  if (frontend.k9_print_status) frontend.k9_print_status(0);
+  pselect(TargetBoard);
+  phardreset(TargetBoard);
+}
+
+void print_revision(int c1, int c2) {
+  if (ev_file) {
+    std::fprintf(ev_file, "TERNA Software Release %d.%d\n", c1, c2);
+    std::fputs(kNoticeLine, ev_file);
+  }
+  if (c1 == host_ver && c2 == host_rev) return;
+  if (ev_file) std::fprintf(ev_file, "Warning: running host version %d.%d\n", host_ver, host_rev);
+  if (err_file) {
+    std::fprintf(err_file, "TERNA Software Release %d.%d\n", c1, c2);
+    std::fprintf(err_file, "Warning: running host version %d.%d\n", host_ver, host_rev);
+  }
+}
+
+void reset_state() {
+  for (auto& a : args) a = ARGS{};
+  num_boards = 0;
+  CurrentBoard = TargetBoard = 0;
+  console_polled = debugger_ready = 0;
+  abort_reset_done = 0;
+  run_user_sw = 1;
+  packets_seen = 0;
+  serial_stop_bits = 1;
+  control = 0;
+  status = 0;
+  frontend = FrontEnd{};
+}
+
+}  // namespace host

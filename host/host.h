@@ -1,0 +1,61 @@
+// Host core: the board table, the command line that fills it, the two logs,
+// the polling pass over all boards, the reaction to a broken link, the
+// CONTROL actions and the orderly exit. Shared by hostwin and hostcon; what
+// it needs of a front end it reaches through the seam in host/seam.h.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+namespace host {
+
+struct ARGS {
+  std::uint8_t flags;  // kInUse | kFailed | kSerialPort | kSerialDevice
+  std::uint8_t zeb;    // card: ZEB 0-7; serial: argv index of the device name
+  std::uint16_t zic;   // card: ZIC I/O base; serial: COM port index 0-3
+  std::uint16_t adr;   // card: I/O base used for every access; serial: 0
+};
+
+constexpr std::uint8_t kInUse = 0x01;
+constexpr std::uint8_t kFailed = 0x02;
+constexpr std::uint8_t kSerialPort = 0x04;
+constexpr std::uint8_t kSerialDevice = 0x08;
+constexpr int kMaxBoards = 8;
+
+extern ARGS args[kMaxBoards];
+extern std::int16_t num_boards;
+extern std::int16_t CurrentBoard;
+extern std::int16_t TargetBoard;
+extern std::int16_t console_polled;
+extern std::int16_t debugger_ready;
+extern std::uint8_t host_ver, host_rev;
+extern std::FILE* err_file;
+extern std::FILE* ev_file;
+
+// Flags owned by the monitor front end, kept here so that the core can test them.
+extern int abort_reset_done;
+extern int run_user_sw;
+
+// Number of packets received by the polling passes so far; a front end's
+// loop compares it across a turn to know whether the turn found work.
+extern unsigned long packets_seen;
+
+int isxstr(const char* s);
+int GetArgType(const char* s, int zic);
+void process_args(int argc, char** argv);
+void host_open_files();
+int com_loop(char* answer);
+void CommFailure();
+int sleep(int secs);
+[[noreturn]] void goodbye();
+void abort_fnc();
+void soft_fnc();
+void hard_fnc();
+void print_revision(int c1, int c2);
+
+// Stop bits used when a serial board is opened (hostcon uses 2).
+extern int serial_stop_bits;
+
+// Resets the whole core to its state at program start (tests).
+void reset_state();
+
+}  // namespace host

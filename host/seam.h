@@ -1,0 +1,33 @@
+// The seam between the host core and the program's front end: the few calls
+// the core makes into the screen side, set once by each program's main.
+// A null member means the front end has nothing there; the core then does
+// the least its caller allows (no popup, console data dropped, ...).
+#pragma once
+#include <cstdint>
+
+namespace host {
+
+struct FrontEnd {
+  // Monitor output parser: 0 pass on to the console, 1 consumed, 2 consumed and prompt seen.
+  int (*check_output)(std::uint8_t* data, int len) = nullptr;
+  // Console poll of board k: must answer with one code-512 packet (answer may be null).
+  void (*poll_console)(int board, char* answer) = nullptr;
+  // Console data for the protocol-software console.
+  void (*to_console)(std::uint8_t* data, int len) = nullptr;
+  // The error form of the popup, waiting for a key.
+  void (*error_popup)(const char* text) = nullptr;
+  // A front end of its own for the broken link (hostcon); replaces the core's.
+  void (*comm_failure)() = nullptr;
+  void (*k9_print_status)(int) = nullptr;
+  // Closing the screen at exit (win_lib_close or the console's restore).
+  void (*close_screen)() = nullptr;
+  // Command-line options of the windowed host.
+  void (*force_mono)() = nullptr;
+  void (*sound_off)() = nullptr;
+  void (*record_start)() = nullptr;
+  void (*play_start)(int mode) = nullptr;
+};
+
+extern FrontEnd frontend;
+
+}  // namespace host

@@ -1,0 +1,230 @@
+// The ZIC card handshake (byte by byte, counted status tests) and the
+// serial variant (two hexadecimal characters per byte, noise skipped).
+#include "host/zeb.h"
+
+#include <cstring>
+#include <string>
+
+#include "host/host.h"
+#include "platform/clock.h"
+#include "platform/ports.h"
+#include "platform/serial.h"
+
+namespace host {
+
+std::uint16_t control = 0;
+std::uint8_t status = 0;
+const char hexachars[17] = "0123456789abcdef";
+
+namespace {
+
+void write_control(int base) { platform::outportb(std::uint16_t(base), std::uint8_t(control)); }
+std::uint8_t read_status(int base) {
+  status = platform::inportb(std::uint16_t(base));
+  return status;
+}
+
+// Waits until (status & bit) equals want, within the counted number of tests.
+bool wait_status(int base, std::uint8_t bit, bool want) {
+  for (int i = 0; i <= kHandshakeTests; ++i) {
+    if (bool(read_status(base) & bit) == want) return true;
+  }
+  return false;
+}
+
+bool serial_board(int n) { return args[n].flags & kSerialDevice; }
+
+// Receives one byte as two hex digits; -1 when the line stays silent.
+int serial_getbyte(int port) {
+  int hi = serial_getc(port);
+  if (hi < 0) return -1;
+  int lo = serial_getc(port);
+  if (lo < 0) return -1;
+  return (hi << 4) | lo;
+}
+
+}  // namespace
+
+int asc2hex(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+int serial_getc(int port) {
+  for (;;) {
+    int ch = platform::serial_getc(port, kSerialByteTimeoutMs);
+    if (ch < 0) return -1;
+    int v = asc2hex(char(ch));
+    if (v >= 0) return v;
+  }
+}
+
+void serial_putc(int port, int c) {
+  char two[2] = {hexachars[(c >> 4) & 0xF], hexachars[c & 0xF]};
+  platform::serial_write(port, two, 2);
+}
+
+int p_open(int n, const char* name) {
+  if (!(args[n].flags & kSerialPort)) return 0;
+  static const char* const names[][2] = {{"com1", "COM1"}, {"com2", "COM2"}, {"com3", "COM3"}, {"com4", "COM4"}};
+  if (!name) return -1;
+  for (int port = 0; port < 4; ++port) {
+    for (const char* candidate : names[port]) {
+      if (std::strncmp(name, candidate, 4) == 0) {
+        std::string why;
+        if (platform::serial_open(port, serial_stop_bits, &why) != 0) {
+          std::fprintf(stderr, "%s\n", why.c_str());
+          return -1;
+        }
+        return port;
+      }
+    }
+  }
+  return -1;
+}
+
+void pclose(int n) {
+  if (serial_board(n)) platform::serial_close(args[n].zic);
+}
+
+void pselect(int n) {
+  if (args[n].flags & kSerialPort) return;
+  control = std::uint16_t((args[n].zeb & 7) << 4);
+  write_control(args[n].adr);
+  platform::busy_wait(10);
+}
+
+int is_req(int n) {
+  if (serial_board(n)) return platform::serial_waiting(args[n].zic) > 0;
+  write_control(args[n].adr);
+  platform::busy_wait(10);
+  return read_status(args[n].adr) & kStsRequest;
+}
+
+int p_wait_request(int n) {
+  if (serial_board(n)) {
+    return platform::serial_wait_input(args[n].zic, kSerialByteTimeoutMs) ? 1 : 0;
+  }
+  for (int i = 0; i < kHandshakeTests; ++i)
+    if (is_req(n)) return 1;
+  return 0;
+}
+
+int parallel_getc(int base, char* c) {
+  write_control(base);
+  platform::busy_wait(20);
+  if (!wait_status(base, kStsRequest, true)) return -1;
+  control |= kCtlAck;
+  platform::busy_wait(10);
+  write_control(base);
+  *c = char(platform::inportb(std::uint16_t(base + kRegData)));
+  if (!wait_status(base, kStsRequest, false)) return -1;
+  control &= std::uint16_t(~kCtlAck);
+  write_control(base);
+  return 1;
+}
+
+int parallel_putc(int base, int c) {
+  platform::outportb(std::uint16_t(base + kRegData), std::uint8_t(c));
+  write_control(base);
+  platform::busy_wait(10);
+  control |= kCtlStrobe;
+  write_control(base);
+  if (!wait_status(base, kStsAck, true)) return -1;
+  control &= std::uint16_t(~kCtlStrobe);
+  write_control(base);
+  platform::outportb(std::uint16_t(base + kRegData), 0);
+  if (!wait_status(base, kStsAck, false)) return -1;
+  return 1;
+}
+
+int pread(int n, unsigned char* buf, int count) {
+  if (!is_req(n)) return 0;
+  if (serial_board(n)) {
+    for (int i = 0; i < count; ++i) {
+      int b = serial_getbyte(args[n].zic);
+      if (b < 0) return i;
+      buf[i] = static_cast<unsigned char>(b);
+    }
+    return count;
+  }
+  for (int i = 0; i < count; ++i) {
+    char c;
+    if (parallel_getc(args[n].adr, &c) < 0) return i;
+    buf[i] = static_cast<unsigned char>(c);
+  }
+  return count;
+}
+
+int pwrite(int n, const unsigned char* buf, int count) {
+  if (serial_board(n)) {
+    // Encode the whole block at once: one write per packet, not per byte.
+    char chunk[2048];
+    int done = 0;
+    while (done < count) {
+      int k = 0;
+      while (done + k / 2 < count && k + 2 <= int(sizeof chunk)) {
+        unsigned char b = buf[done + k / 2];
+        chunk[k] = hexachars[b >> 4];
+        chunk[k + 1] = hexachars[b & 0xF];
+        k += 2;
+      }
+      if (platform::serial_write(args[n].zic, chunk, k) != k) return done;
+      done += k / 2;
+    }
+    return count;
+  }
+  for (int i = 0; i < count; ++i)
+    if (parallel_putc(args[n].adr, buf[i]) < 0) return i;
+  return count;
+}
+
+int preset(int n) {
+  if (args[n].flags & kSerialPort) return 0;
+  int a = args[n].adr;
+  write_control(a);
+  platform::busy_wait(16384);
+  control |= kCtlReset;
+  write_control(a);
+  platform::busy_wait(16384);
+  control &= std::uint16_t(~kCtlReset);
+  write_control(a);
+  platform::busy_wait(16384);
+  return (read_status(a) & (kStsRequest | kStsAck)) ? -1 : 0;
+}
+
+int phardreset(int n) {
+  if (args[n].flags & kSerialPort) return 0;
+  int a = args[n].adr;
+  write_control(a);
+  platform::outportb(std::uint16_t(a + kRegControl2), std::uint8_t(control));
+  platform::busy_wait(16384);
+  control |= kCtl2HardReset;
+  platform::outportb(std::uint16_t(a + kRegControl2), std::uint8_t(control));
+  control &= std::uint16_t(~kCtl2HardReset);
+  control |= kCtlReset;
+  write_control(a);
+  platform::busy_wait(16384);
+  control &= std::uint16_t(~kCtlReset);
+  write_control(a);
+  platform::outportb(std::uint16_t(a + kRegControl2), std::uint8_t(control));
+  platform::busy_wait(16384);
+  return (read_status(a) & (kStsRequest | kStsAck)) ? -1 : 0;
+}
+
+void pabort(int n) {
+  if (args[n].flags & kSerialPort) return;
+  int a = args[n].adr;
+  write_control(a);
+  platform::busy_wait(4096);
+  control |= kCtlAbort;
+  write_control(a);
+  platform::busy_wait(4096);
+  control &= std::uint16_t(~kCtlAbort);
+  write_control(a);
+  host::sleep(1);
+}
+
+}  // namespace host

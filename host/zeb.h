@@ -1,0 +1,56 @@
+// Board link driver: bytes between the host and one board, through the ZIC
+// card's handshake or as hexadecimal text on a serial port, and the abort,
+// reset and hard-reset pulses. Every routine takes the board number (an
+// index into args); callers select a card board with pselect first.
+#pragma once
+#include <cstdint>
+
+namespace host {
+
+// Card registers, relative to a board's adr.
+constexpr int kRegControl = 0;  // write: control / read: status
+constexpr int kRegData = 1;
+constexpr int kRegControl2 = 2;
+
+// Control register bits.
+constexpr std::uint8_t kCtlAbort = 0x01;
+constexpr std::uint8_t kCtlStrobe = 0x02;  // host byte on the data port
+constexpr std::uint8_t kCtlAck = 0x04;     // host took the board's byte
+constexpr std::uint8_t kCtlReset = 0x80;
+constexpr std::uint8_t kCtl2HardReset = 0x40;
+// Status register bits.
+constexpr std::uint8_t kStsRequest = 0x02;  // board has a byte
+constexpr std::uint8_t kStsAck = 0x04;      // board took the host's byte
+
+constexpr int kHandshakeTests = 0x4000;  // status tests before a handshake step gives up
+
+// A serial read waits this long for the next character of a packet before
+// the transfer counts as broken (a board that died mid-packet must not hang the host).
+constexpr int kSerialByteTimeoutMs = 2000;
+
+extern std::uint16_t control;
+extern std::uint8_t status;
+extern const char hexachars[17];
+
+int p_open(int n, const char* name);
+void pclose(int n);
+void pselect(int n);
+int is_req(int n);
+int pread(int n, unsigned char* buf, int count);
+int pwrite(int n, const unsigned char* buf, int count);
+int preset(int n);
+int phardreset(int n);
+void pabort(int n);
+
+int parallel_getc(int base, char* c);
+int parallel_putc(int base, int c);
+int serial_getc(int port);
+void serial_putc(int port, int c);
+int asc2hex(char c);
+
+// Waits for board n to request again after a packet header: on the card,
+// up to kHandshakeTests request tests; on a serial line, up to
+// kSerialByteTimeoutMs for the next character. Non-zero when it came.
+int p_wait_request(int n);
+
+}  // namespace host
