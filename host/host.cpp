@@ -253,6 +253,7 @@ void reset_state() {
   run_user_sw = 1;
   packets_seen = 0;
   serial_stop_bits = 1;
+  serial_byte_timeout_ms = 2000;
   control = 0;
   status = 0;
   frontend = FrontEnd{};

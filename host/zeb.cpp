@@ -15,6 +15,7 @@ namespace host {
 std::uint16_t control = 0;
 std::uint8_t status = 0;
 const char hexachars[17] = "0123456789abcdef";
+int serial_byte_timeout_ms = 2000;
 
 namespace {
 
@@ -54,7 +55,7 @@ int asc2hex(char c) {
 
 int serial_getc(int port) {
   for (;;) {
-    int ch = platform::serial_getc(port, kSerialByteTimeoutMs);
+    int ch = platform::serial_getc(port, serial_byte_timeout_ms);
     if (ch < 0) return -1;
     int v = asc2hex(char(ch));
     if (v >= 0) return v;
@@ -105,7 +106,7 @@ int is_req(int n) {
 
 int p_wait_request(int n) {
   if (serial_board(n)) {
-    return platform::serial_wait_input(args[n].zic, kSerialByteTimeoutMs) ? 1 : 0;
+    return platform::serial_wait_input(args[n].zic, serial_byte_timeout_ms) ? 1 : 0;
   }
   for (int i = 0; i < kHandshakeTests; ++i)
     if (is_req(n)) return 1;

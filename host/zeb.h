@@ -25,8 +25,9 @@ constexpr std::uint8_t kStsAck = 0x04;      // board took the host's byte
 constexpr int kHandshakeTests = 0x4000;  // status tests before a handshake step gives up
 
 // A serial read waits this long for the next character of a packet before
-// the transfer counts as broken (a board that died mid-packet must not hang the host).
-constexpr int kSerialByteTimeoutMs = 2000;
+// the transfer counts as broken (a board that died mid-packet must not hang
+// the host). Tests shorten it.
+extern int serial_byte_timeout_ms;
 
 extern std::uint16_t control;
 extern std::uint8_t status;

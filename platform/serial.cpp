@@ -121,23 +121,26 @@ int serial_waiting(int index) {
   return p.tail - p.head;
 }
 
-int serial_getc(int index, int timeout_ms) {
-  if (!valid(index)) return -1;
+bool serial_wait_input(int index, int timeout_ms) {
+  if (!valid(index)) return false;
   Port& p = ports[size_t(index)];
-  if (p.fd < 0) return -1;
+  if (p.fd < 0) return false;
   while (p.head == p.tail) {
     fill(p);
     if (p.head != p.tail) break;
     pollfd pf{p.fd, POLLIN, 0};
     int r = ::poll(&pf, 1, timeout_ms);
     if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return -1;
-    if (pf.revents & (POLLERR | POLLNVAL)) return -1;
-    if ((pf.revents & POLLHUP) && !(pf.revents & POLLIN)) {
-      // The other end of a pty went away: nothing more will come.
-      return -1;
-    }
+    if (r <= 0 || (pf.revents & (POLLERR | POLLNVAL))) return false;
+    // The other end of a pty went away: nothing more will come.
+    if ((pf.revents & POLLHUP) && !(pf.revents & POLLIN)) return false;
   }
+  return true;
+}
+
+int serial_getc(int index, int timeout_ms) {
+  if (!serial_wait_input(index, timeout_ms)) return -1;
+  Port& p = ports[size_t(index)];
   return p.buf[size_t(p.head++)];
 }
 

@@ -21,6 +21,8 @@ int serial_waiting(int index);
 // Next received character, waiting at most timeout_ms (-1: for ever).
 // Returns the character 0-255 or -1 on time-out or a closed line.
 int serial_getc(int index, int timeout_ms);
+// Waits at most timeout_ms for a received character, leaving it waiting.
+bool serial_wait_input(int index, int timeout_ms);
 // Writes n characters; returns the number written.
 int serial_write(int index, const char* data, int n);
 int serial_fd(int index);

@@ -1,0 +1,111 @@
+// A simulated TERNA board, seen from the board: the packet protocol toward
+// the host (board byte order), its console (monitor or protocol software)
+// with the console-poll rules, management traffic both ways, and the load
+// blocks of the download tools. The link under it (card slot or serial
+// line) moves bytes: it asks tx_ready/tx_byte/tx_pop and hands over rx_byte.
+//
+// Console polling: while its console wants input the board sends a console
+// poll (code 0x0100, no data) and waits for the host's one answer (0x0200).
+// An empty answer means "nothing to say": the next poll follows kPollPaceMs
+// later. Console output leaves in packets of at most kChunk characters.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/console.h"
+#include "sim/memory.h"
+
+namespace sim {
+
+constexpr int kPollPaceMs = 20;
+constexpr int kChunk = 133;
+constexpr std::uint16_t kPoll = 0x0100;
+constexpr std::uint16_t kConsoleData = 0x0200;
+
+struct Packet {
+  std::uint16_t code = 0;
+  std::vector<std::uint8_t> data;  // as on the link (board byte order)
+};
+
+// Faults a test can switch on.
+struct Faults {
+  // Stop taking host bytes (never raise the acknowledge) after this many
+  // more received bytes; -1: off.
+  long stop_ack_after = -1;
+  // Stop sending mid-byte: after this many more sent bytes the request line
+  // stays up and the byte is never withdrawn; -1: off.
+  long stick_request_after = -1;
+  // Send the next packet's header but never its data.
+  bool drop_data_after_header = false;
+  // Announce this many data bytes in the next console-data header (and send them).
+  int oversize_next = 0;
+};
+
+class Board {
+ public:
+  explicit Board(int number, std::unique_ptr<Console> console = nullptr);
+
+  int number() const { return number_; }
+
+  // Link side.
+  bool tx_ready();
+  std::uint8_t tx_byte() const { return tx_[tx_head_]; }
+  void tx_pop();
+  bool rx_ready() const;  // false while a fault withholds the acknowledge
+  void rx_byte(std::uint8_t b);
+  void reset_line();  // reset pulse: the board restarts, its link goes quiet
+  void abort_line();  // abort pulse
+  // Time-driven work; the link calls it when it has nothing queued.
+  void step(std::int64_t now_ms);
+  int next_event_ms(std::int64_t now_ms) const;
+  bool has_output() const { return tx_head_ < tx_.size(); }
+
+  // Board side.
+  void send_packet(std::uint16_t code, std::string_view data);
+  void send_packet(std::uint16_t code, const std::vector<std::uint8_t>& data);
+  void console_write(std::string_view text);  // split into console packets
+  Console* console() { return console_.get(); }
+  void set_console(std::unique_ptr<Console> c);
+  Memory& memory() { return memory_; }
+
+  // Every packet the host sent other than console answers and load blocks.
+  const std::vector<Packet>& management_received() const { return mng_rx_; }
+  // Console answers received, in order (empty answers included).
+  const std::vector<std::string>& answers() const { return answers_; }
+  // Called for each management packet from the host (after it is logged).
+  void (*on_management)(Board&, const Packet&) = nullptr;
+
+  Faults faults;
+  std::int64_t polls_sent = 0;
+
+ private:
+  void deliver(std::int64_t now_ms);
+  void rx_load_byte(std::uint8_t b);
+
+  int number_;
+  std::unique_ptr<Console> console_;
+  Memory memory_;
+  std::vector<std::uint8_t> tx_;
+  std::size_t tx_head_ = 0;
+  bool poll_outstanding_ = false;
+  std::int64_t next_poll_ = 0;
+  std::int64_t now_ = 0;
+  bool need_reset_call_ = true;
+
+  // Receiver: a packet (code, len, data) or a load block (LOAD_HDR, data).
+  enum class Rx { Header, Data, LoadHeader, LoadData } rx_state_ = Rx::Header;
+  std::uint8_t rx_head_[12]{};
+  int rx_have_ = 0;
+  std::uint16_t rx_code_ = 0;
+  std::uint32_t rx_len_ = 0;
+  std::vector<std::uint8_t> rx_data_;
+  std::uint32_t load_cmd_ = 0, load_addr_ = 0, load_count_ = 0, load_done_ = 0;
+
+  std::vector<Packet> mng_rx_;
+  std::vector<std::string> answers_;
+};
+
+}  // namespace sim

@@ -1,0 +1,130 @@
+// Register-level model of the ZIC card and its two byte handshakes.
+#include "sim/card.h"
+
+#include "platform/clock.h"
+
+namespace sim {
+
+void Card::offer(Slot& s) {
+  if (!s.request && !s.wait_ack_drop && s.board && s.board->tx_ready()) {
+    s.latch = s.board->tx_byte();
+    s.request = true;
+  }
+}
+
+// Recomputes the lines of the selected slot after a register access.
+void Card::update() {
+  Slot& s = selected();
+  if (!s.board) return;
+  const bool strobe = control_ & kCtlStrobe;
+  const bool host_ack = control_ & kCtlAck;
+  // Host to board.
+  if (strobe && !s.ack && s.board->rx_ready()) {
+    s.board->rx_byte(data_in_);
+    s.ack = true;
+  } else if (!strobe && s.ack) {
+    s.ack = false;
+  }
+  // Board to host.
+  if (s.request && host_ack) {
+    // A stuck byte (fault) keeps the request up for ever.
+    if (s.board->faults.stick_request_after != 0) {
+      s.board->tx_pop();
+      s.request = false;
+      s.wait_ack_drop = true;
+    }
+  } else if (s.wait_ack_drop && !host_ack) {
+    s.wait_ack_drop = false;
+  }
+  if (!s.request && !s.wait_ack_drop) {
+    if (!s.board->tx_ready()) s.board->step(platform::now_ms());
+    offer(s);
+  }
+}
+
+std::uint8_t Card::read(int offset) {
+  switch (offset) {
+    case 0: {
+      update();
+      const Slot& s = selected();
+      return std::uint8_t((s.request ? kStsRequest : 0) | (s.ack ? kStsAck : 0));
+    }
+    case 1:
+      return selected().latch;
+    default:
+      ++unknown_accesses;
+      return 0xFF;
+  }
+}
+
+void Card::write(int offset, std::uint8_t value) {
+  switch (offset) {
+    case 0: {
+      const std::uint8_t rising = std::uint8_t(value & ~control_);
+      const std::uint8_t old_select = control_ & kCtlSelect;
+      control_ = value;
+      if ((value & kCtlSelect) != old_select) {
+        // The host's strobe and acknowledge now go to another slot; the
+        // old slot sees them drop.
+        Slot& old = slots_[std::size_t(old_select >> 4)];
+        old.ack = false;
+        if (old.request == false) old.wait_ack_drop = false;
+      }
+      Slot& s = selected();
+      if (s.board) {
+        if (rising & kCtlReset) {
+          s.board->reset_line();
+          s.request = s.ack = s.wait_ack_drop = false;
+        }
+        if (rising & kCtlAbort) s.board->abort_line();
+      }
+      update();
+      return;
+    }
+    case 1:
+      data_in_ = value;
+      return;
+    case 2: {
+      const std::uint8_t rising = std::uint8_t(value & ~control2_);
+      control2_ = value;
+      Slot& s = selected();
+      if ((rising & kCtl2HardReset) && s.board) {
+        s.board->reset_line();
+        s.request = s.ack = s.wait_ack_drop = false;
+      }
+      return;
+    }
+    default:
+      ++unknown_accesses;
+      return;
+  }
+}
+
+void Card::step_all(std::int64_t now_ms) {
+  for (auto& s : slots_) {
+    if (!s.board) continue;
+    s.board->step(now_ms);
+    if (&s != &selected() || (!s.request && !s.wait_ack_drop)) {
+      if (&s != &selected()) s.wait_ack_drop = false;
+      offer(s);
+    }
+  }
+}
+
+int Card::next_event_ms(std::int64_t now_ms) const {
+  int best = -1;
+  for (const auto& s : slots_) {
+    if (!s.board) continue;
+    int d = s.board->next_event_ms(now_ms);
+    if (d >= 0 && (best < 0 || d < best)) best = d;
+  }
+  return best;
+}
+
+bool Card::any_request() const {
+  for (const auto& s : slots_)
+    if (s.request || (s.board && s.board->has_output())) return true;
+  return false;
+}
+
+}  // namespace sim

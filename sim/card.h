@@ -1,0 +1,72 @@
+// The ZIC card model: eight board slots behind three I/O ports.
+//   base+0 write  control: 0x01 abort, 0x02 host strobe, 0x04 host acknowledge,
+//                 0x70 ZEB select, 0x80 reset
+//   base+0 read   status of the selected slot: 0x02 board request, 0x04 board acknowledge
+//   base+1        data: host -> board on write, board -> host on read
+//   base+2 write  second control: 0x40 hard reset
+// Board to host: the board puts a byte in its slot's latch and raises its
+// request; the host raises its acknowledge, reads the byte and waits for
+// the request to drop; the board drops it, and loads its next byte only
+// after the host has dropped its acknowledge. Host to board: the host puts a
+// byte on the data port and raises the strobe; the board takes it and raises
+// its acknowledge; the host drops the strobe; the board drops its acknowledge.
+// Abort, reset and hard reset act on the selected board on the rising edge.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "sim/board.h"
+
+namespace sim {
+
+constexpr std::uint8_t kCtlAbort = 0x01;
+constexpr std::uint8_t kCtlStrobe = 0x02;
+constexpr std::uint8_t kCtlAck = 0x04;
+constexpr std::uint8_t kCtlSelect = 0x70;
+constexpr std::uint8_t kCtlReset = 0x80;
+constexpr std::uint8_t kCtl2HardReset = 0x40;
+constexpr std::uint8_t kStsRequest = 0x02;
+constexpr std::uint8_t kStsAck = 0x04;
+
+class Card {
+ public:
+  explicit Card(std::uint16_t base) : base_(base) {}
+
+  std::uint16_t base() const { return base_; }
+  void attach(int zeb, std::unique_ptr<Board> b) { slots_[std::size_t(zeb & 7)].board = std::move(b); }
+  Board* board(int zeb) { return slots_[std::size_t(zeb & 7)].board.get(); }
+
+  // offset 0-2 from the base; other offsets read 0xFF and are counted.
+  std::uint8_t read(int offset);
+  void write(int offset, std::uint8_t value);
+
+  // Runs the time-driven work of every board.
+  void step_all(std::int64_t now_ms);
+  int next_event_ms(std::int64_t now_ms) const;
+  // Some board has a byte waiting for the host.
+  bool any_request() const;
+
+  long unknown_accesses = 0;
+
+ private:
+  struct Slot {
+    std::unique_ptr<Board> board;
+    bool request = false;    // board request line
+    bool ack = false;        // board acknowledge line
+    bool wait_ack_drop = false;
+    std::uint8_t latch = 0;  // byte offered to the host
+  };
+  Slot& selected() { return slots_[std::size_t((control_ & kCtlSelect) >> 4)]; }
+  void update();
+  void offer(Slot& s);
+
+  std::uint16_t base_;
+  std::array<Slot, 8> slots_;
+  std::uint8_t control_ = 0;
+  std::uint8_t control2_ = 0;
+  std::uint8_t data_in_ = 0;
+};
+
+}  // namespace sim

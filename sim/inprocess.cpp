@@ -1,0 +1,41 @@
+#include "sim/inprocess.h"
+
+#include "platform/clock.h"
+
+namespace sim {
+
+std::unique_ptr<Card> make_card(std::uint16_t base) {
+  auto c = std::make_unique<Card>(base);
+  for (int zeb = 0; zeb < 8; ++zeb) c->attach(zeb, std::make_unique<Board>(zeb));
+  return c;
+}
+
+Card& CardBackend::card(std::uint16_t base) {
+  if (last_ && last_->base() == base) return *last_;
+  auto& slot = cards_[base];
+  if (!slot) slot = make_card(base);
+  last_ = slot.get();
+  return *slot;
+}
+
+std::uint8_t CardBackend::in(std::uint16_t port) {
+  return card(std::uint16_t(port & ~7u)).read(port & 7);
+}
+
+void CardBackend::out(std::uint16_t port, std::uint8_t value) {
+  card(std::uint16_t(port & ~7u)).write(port & 7, value);
+}
+
+int CardBackend::next_event_ms() {
+  const std::int64_t now = platform::now_ms();
+  int best = -1;
+  for (auto& [base, c] : cards_) {
+    int d = c->next_event_ms(now);
+    if (d >= 0 && (best < 0 || d < best)) best = d;
+  }
+  return best;
+}
+
+std::unique_ptr<platform::PortBackend> make_card_backend() { return std::make_unique<CardBackend>(); }
+
+}  // namespace sim

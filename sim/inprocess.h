@@ -1,0 +1,38 @@
+// The simulated card inside the host's own process, as a port backend: a
+// card appears at each base address (a multiple of 8) the program touches,
+// with a board in every one of its eight slots. Time-driven board work runs
+// when the host touches the card, and next_event_ms() tells the host's idle
+// wait when a board next has something to do.
+#pragma once
+#include <map>
+#include <memory>
+
+#include "platform/ports.h"
+#include "sim/card.h"
+
+namespace sim {
+
+class CardBackend final : public platform::PortBackend {
+ public:
+  std::uint8_t in(std::uint16_t port) override;
+  void out(std::uint16_t port, std::uint8_t value) override;
+  int next_event_ms() override;
+
+  // The card at base (created on first use).
+  Card& card(std::uint16_t base);
+  template <typename F>
+  void for_each_card(F f) {
+    for (auto& [base, c] : cards_) f(*c);
+  }
+
+ private:
+  std::map<std::uint16_t, std::unique_ptr<Card>> cards_;
+  Card* last_ = nullptr;
+};
+
+// Factory for platform::ports_open.
+std::unique_ptr<platform::PortBackend> make_card_backend();
+// A new card at base with a monitor board in every slot.
+std::unique_ptr<Card> make_card(std::uint16_t base);
+
+}  // namespace sim

@@ -1,0 +1,40 @@
+// A simulated board on a serial line: every byte travels as two lower-case
+// hexadecimal characters; received characters that are not hex digits are
+// noise and skipped. The line is the master side of a pty (or any fd).
+#pragma once
+#include <memory>
+#include <string>
+
+#include "sim/board.h"
+
+namespace sim {
+
+class SerialLink {
+ public:
+  // Takes ownership of fd (non-blocking is set here).
+  SerialLink(int fd, std::unique_ptr<Board> board);
+  ~SerialLink();
+  SerialLink(const SerialLink&) = delete;
+  SerialLink& operator=(const SerialLink&) = delete;
+
+  // Opens a pty pair, sets its slave side raw and keeps it open (so that
+  // the host's open and close do not disturb the line); path gets the slave's name.
+  static std::unique_ptr<SerialLink> open_pty(std::unique_ptr<Board> board, std::string* path);
+
+  // Moves what can be moved now: input to the board, board time, output to the line.
+  void pump(std::int64_t now_ms);
+  int fd() const { return fd_; }
+  bool wants_write() const { return !out_.empty(); }
+  int next_event_ms(std::int64_t now_ms) const;
+  Board& board() { return *board_; }
+
+ private:
+  void flush();
+  int fd_;
+  int slave_fd_ = -1;
+  std::unique_ptr<Board> board_;
+  std::string out_;
+  int nibble_ = -1;
+};
+
+}  // namespace sim

@@ -1,0 +1,212 @@
+// ternasim: the simulated ZIC card and TERNA boards as a process. It serves
+// a card on a Unix-domain socket (for TERNA_ZIC=unix:PATH) and/or serial
+// boards on ptys (for TERNA_COMn=/dev/pts/N), until it is stopped.
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/clock.h"
+#include "sim/inprocess.h"
+#include "sim/serial_link.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+void on_signal(int) { g_stop = 1; }
+
+const char kUsage[] =
+    "Usage: ternasim [--card PATH] [--base HEX] [--boards N] [--pty N]\n"
+    "\n"
+    "Simulates the ZIC card and TERNA boards (debug monitor on every board).\n"
+    "  --card PATH   serve a ZIC card on the Unix-domain socket PATH;\n"
+    "                hosts reach it with TERNA_ZIC=unix:PATH\n"
+    "  --base HEX    I/O base address of that card (default 300); other bases\n"
+    "                get a card of their own on first use\n"
+    "  --boards N    boards on the card, ZEB 0 to N-1 (default 8)\n"
+    "  --pty N       N serial boards, each on a pty whose path is printed as\n"
+    "                \"COMn /dev/pts/X\"; hosts use TERNA_COMn=/dev/pts/X and COMn\n"
+    "  --help        this text\n"
+    "Stop it with Ctrl-C or SIGTERM. Boards keep their memory for the life of\n"
+    "the process.\n";
+
+struct Client {
+  int fd;
+  std::string in;
+  bool notified = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string card_path;
+  int boards = 8, ptys = 0;
+  unsigned base = 0x300;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](const char* what) -> const char* {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "ternasim: %s needs %s\n", a.c_str(), what);
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (a == "--card") {
+      card_path = value("a socket path");
+    } else if (a == "--base") {
+      base = unsigned(std::strtoul(value("a hexadecimal address"), nullptr, 16)) & ~7u;
+    } else if (a == "--boards") {
+      boards = std::atoi(value("a number 1-8"));
+      if (boards < 1 || boards > 8) {
+        std::fprintf(stderr, "ternasim: --boards takes 1 to 8\n");
+        return 2;
+      }
+    } else if (a == "--pty") {
+      ptys = std::atoi(value("a number 1-4"));
+      if (ptys < 1 || ptys > 4) {
+        std::fprintf(stderr, "ternasim: --pty takes 1 to 4\n");
+        return 2;
+      }
+    } else {
+      std::fprintf(stderr, "ternasim: unknown argument %s\n%s", a.c_str(), kUsage);
+      return 2;
+    }
+  }
+  if (card_path.empty() && ptys == 0) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  std::signal(SIGINT, on_signal);
+  std::signal(SIGTERM, on_signal);
+  std::signal(SIGHUP, on_signal);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  sim::CardBackend cards;
+  int listen_fd = -1;
+  if (!card_path.empty()) {
+    sim::Card& c = cards.card(std::uint16_t(base));
+    for (int z = boards; z < 8; ++z) c.attach(z, nullptr);
+    listen_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un sa{};
+    sa.sun_family = AF_UNIX;
+    if (card_path.size() >= sizeof sa.sun_path) {
+      std::fprintf(stderr, "ternasim: socket path too long\n");
+      return 1;
+    }
+    std::memcpy(sa.sun_path, card_path.c_str(), card_path.size() + 1);
+    ::unlink(card_path.c_str());
+    if (::bind(listen_fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(listen_fd, 4) != 0) {
+      std::fprintf(stderr, "ternasim: %s: %s\n", card_path.c_str(), std::strerror(errno));
+      return 1;
+    }
+    std::printf("card %x on %s (ZEB 0-%d)\n", base, card_path.c_str(), boards - 1);
+  }
+  std::vector<std::unique_ptr<sim::SerialLink>> links;
+  for (int p = 0; p < ptys; ++p) {
+    std::string path;
+    auto link = sim::SerialLink::open_pty(std::make_unique<sim::Board>(p), &path);
+    if (!link) {
+      std::fprintf(stderr, "ternasim: cannot open a pty: %s\n", std::strerror(errno));
+      return 1;
+    }
+    std::printf("COM%d %s\n", p + 1, path.c_str());
+    links.push_back(std::move(link));
+  }
+  std::fflush(stdout);
+
+  std::vector<Client> clients;
+  while (!g_stop) {
+    const std::int64_t now = platform::now_ms();
+    int timeout = cards.next_event_ms();
+    for (auto& l : links) {
+      int d = l->next_event_ms(now);
+      if (d >= 0 && (timeout < 0 || d < timeout)) timeout = d;
+    }
+    std::vector<pollfd> p;
+    if (listen_fd >= 0) p.push_back({listen_fd, POLLIN, 0});
+    for (auto& c : clients) p.push_back({c.fd, POLLIN, 0});
+    for (auto& l : links) p.push_back({l->fd(), short(POLLIN | (l->wants_write() ? POLLOUT : 0)), 0});
+    int n = ::poll(p.data(), nfds_t(p.size()), timeout);
+    if (n < 0 && errno != EINTR) break;
+    std::size_t k = 0;
+    if (listen_fd >= 0) {
+      if (p[k].revents & POLLIN) {
+        int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0) clients.push_back(Client{fd, {}});
+      }
+      ++k;
+    }
+    bool client_active = false;
+    for (std::size_t ci = 0; ci < clients.size(); ++ci, ++k) {
+      if (k >= p.size() || !(p[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      Client& c = clients[ci];
+      client_active = true;
+      char buf[8192];
+      ssize_t r = ::recv(c.fd, buf, sizeof buf, 0);
+      if (r <= 0) {
+        ::close(c.fd);
+        c.fd = -1;
+        continue;
+      }
+      c.in.append(buf, std::size_t(r));
+      c.notified = false;
+      std::string reply;
+      std::size_t pos = 0;
+      while (pos < c.in.size()) {
+        char op = c.in[pos];
+        if (op == 'o' && pos + 4 <= c.in.size()) {
+          auto port = std::uint16_t(std::uint8_t(c.in[pos + 1]) | std::uint8_t(c.in[pos + 2]) << 8);
+          cards.out(port, std::uint8_t(c.in[pos + 3]));
+          pos += 4;
+        } else if (op == 'i' && pos + 3 <= c.in.size()) {
+          auto port = std::uint16_t(std::uint8_t(c.in[pos + 1]) | std::uint8_t(c.in[pos + 2]) << 8);
+          reply += 'r';
+          reply += char(cards.in(port));
+          pos += 3;
+        } else if (op != 'o' && op != 'i') {
+          ++pos;  // not part of the protocol: skip it
+        } else {
+          break;  // incomplete request: wait for the rest
+        }
+      }
+      c.in.erase(0, pos);
+      if (!reply.empty()) ::send(c.fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+    }
+    clients.erase(std::remove_if(clients.begin(), clients.end(), [](const Client& c) { return c.fd < 0; }),
+                  clients.end());
+    const std::int64_t t = platform::now_ms();
+    for (auto& l : links) l->pump(t);
+    // Time-driven board work on the card, then tell idle clients when a
+    // board has something to say (a busy client finds out by itself).
+    bool news = false;
+    cards.for_each_card([&](sim::Card& c) {
+      c.step_all(t);
+      news = news || c.any_request();
+    });
+    if (news && !client_active) {
+      for (auto& c : clients) {
+        if (c.notified) continue;
+        ::send(c.fd, "!", 1, MSG_NOSIGNAL);
+        c.notified = true;
+      }
+    }
+  }
+  for (auto& c : clients) ::close(c.fd);
+  if (listen_fd >= 0) {
+    ::close(listen_fd);
+    ::unlink(card_path.c_str());
+  }
+  return 0;
+}

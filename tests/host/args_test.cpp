@@ -1,0 +1,134 @@
+// Command-line classification and the board table it builds.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "host/host.h"
+#include "host/seam.h"
+#include "host/zeb.h"
+
+namespace {
+
+struct ArgCase {
+  const char* s;
+  int zic;
+  int expected;
+};
+
+TEST(GetArgType, ClassifiesByPrefixHexAndCurrentZic) {
+  const ArgCase cases[] = {
+      {"-M", -1, 5}, {"-", 0x300, 5},  {"300", -1, 2}, {"1", -1, 2},  {"1", 0x300, 3},
+      {"7", 0x300, 3}, {"8", 0x300, 2}, {"07", 0x300, 2}, {"", -1, 2}, {"file.s", 0x300, 0},
+      {"COM9", -1, 0}, {"Com1", -1, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(host::GetArgType(c.s, c.zic), c.expected) << c.s << " zic " << c.zic;
+}
+
+TEST(IsXstr, EmptyAndMixedCase) {
+  EXPECT_EQ(host::isxstr(""), 1);
+  EXPECT_EQ(host::isxstr("2aF0"), 1);
+  EXPECT_EQ(host::isxstr("2g"), 0);
+}
+
+struct Board {
+  int flags, zic, zeb;
+};
+struct LineCase {
+  std::vector<std::string> argv;
+  std::vector<Board> boards;
+  const char* warning;  // expected on stderr, or ""
+};
+
+class ProcessArgs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host::reset_state();
+    // COM1 on a pty so that a serial device exists.
+    master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    grantpt(master);
+    unlockpt(master);
+    setenv("TERNA_COM1", ptsname(master), 1);
+  }
+  void TearDown() override {
+    for (int k = 0; k < host::num_boards; ++k) host::pclose(k);
+    unsetenv("TERNA_COM1");
+    ::close(master);
+  }
+  int master = -1;
+};
+
+TEST_F(ProcessArgs, BuildsTheBoardTable) {
+  const LineCase cases[] = {
+      {{}, {}, ""},
+      {{"2a0", "1", "3"}, {{0x01, 0x2a0, 1}, {0x01, 0x2a0, 3}}, ""},
+      {{"1", "300", "1"}, {{0x01, 0x300, 1}}, ""},
+      {{"300", "8"}, {}, ""},
+      {{"300", "0", "1", "2"}, {{1, 0x300, 0}, {1, 0x300, 1}, {1, 0x300, 2}}, ""},
+      {{"300", "COM1", "1"}, {{0x0D, 0, 2}}, ""},
+      {{"300", "notes.txt", "1"}, {}, "Warning: bad parameter (notes.txt). Ignored\n"},
+      {{"300", "-q", "-m", "-hr", "-X", "4"}, {{1, 0x300, 4}}, ""},
+      {{"300", "0", "1", "2", "3", "4", "5", "6", "7", "2a0", "0", "bogus"},
+       {{1, 0x300, 0}, {1, 0x300, 1}, {1, 0x300, 2}, {1, 0x300, 3},
+        {1, 0x300, 4}, {1, 0x300, 5}, {1, 0x300, 6}, {1, 0x300, 7}},
+       ""},
+  };
+  for (const auto& c : cases) {
+    host::reset_state();
+    std::vector<std::string> argv = c.argv;
+    argv.insert(argv.begin(), "hostwin");
+    std::vector<char*> p;
+    for (auto& a : argv) p.push_back(a.data());
+    testing::internal::CaptureStderr();
+    host::process_args(int(p.size()), p.data());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.warning);
+    ASSERT_EQ(host::num_boards, int(c.boards.size())) << argv.size();
+    for (std::size_t i = 0; i < c.boards.size(); ++i) {
+      EXPECT_EQ(host::args[i].flags, c.boards[i].flags) << i;
+      EXPECT_EQ(host::args[i].zic, c.boards[i].zic) << i;
+      EXPECT_EQ(host::args[i].zeb, c.boards[i].zeb) << i;
+      EXPECT_EQ(host::args[i].adr, (c.boards[i].flags & 0x08) ? 0 : c.boards[i].zic) << i;
+    }
+    for (int k = 0; k < host::num_boards; ++k) host::pclose(k);
+  }
+}
+
+int mono_calls, record_calls, play_mode;
+TEST_F(ProcessArgs, OptionsReachTheFrontEndInAnyCase) {
+  host::frontend.force_mono = [] { ++mono_calls; };
+  host::frontend.record_start = [] { ++record_calls; };
+  host::frontend.play_start = [](int m) { play_mode = m; };
+  char a0[] = "hostwin", a1[] = "-m", a2[] = "-HR", a3[] = "-hs", a4[] = "-s", a5[] = "-hx";
+  char* argv[] = {a0, a1, a2, a3, a4, a5};
+  host::process_args(6, argv);
+  EXPECT_EQ(mono_calls, 1);
+  EXPECT_EQ(record_calls, 1);
+  EXPECT_EQ(play_mode, 1);
+  EXPECT_EQ(host::run_user_sw, 0);
+  EXPECT_EQ(host::TargetBoard, 0);
+}
+
+TEST(PortOpen, SerialNamesMatchOnTheirFirstFourCharacters) {
+  host::reset_state();
+  host::args[0].flags = 0x0D;
+  setenv("TERNA_COM2", "/dev/null", 1);
+  setenv("TERNA_COM1", "/dev/null", 1);
+  EXPECT_EQ(host::p_open(0, "com2"), 1);
+  EXPECT_EQ(host::p_open(0, "com1:"), 0);
+  EXPECT_EQ(host::p_open(0, "COM5"), -1);
+  EXPECT_EQ(host::p_open(0, "Com1"), -1);
+  host::args[0].zic = 1;
+  host::pclose(0);
+  host::args[0].zic = 0;
+  host::pclose(0);
+  host::args[0].flags = 0x01;
+  EXPECT_EQ(host::p_open(0, nullptr), 0);
+  unsetenv("TERNA_COM1");
+  unsetenv("TERNA_COM2");
+}
+
+}  // namespace
