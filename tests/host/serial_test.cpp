@@ -1,0 +1,197 @@
+// The serial variant of the link on a pty: hex encoding, noise, time-outs,
+// and the real simulator process on a pty and on its card socket.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "host/host.h"
+#include "host/mng.h"
+#include "host/seam.h"
+#include "host/zeb.h"
+#include "platform/clock.h"
+#include "platform/ports.h"
+#include "platform/serial.h"
+
+namespace {
+
+std::string console_text;
+int capture(std::uint8_t* d, int n) {
+  console_text.append(reinterpret_cast<char*>(d), std::size_t(n));
+  return 1;
+}
+
+class SerialLine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host::reset_state();
+    console_text.clear();
+    master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    grantpt(master);
+    unlockpt(master);
+    setenv("TERNA_COM1", ptsname(master), 1);
+    char a0[] = "hostcon", a1[] = "COM1";
+    char* argv[] = {a0, a1};
+    host::process_args(2, argv);
+    ASSERT_EQ(host::num_boards, 1);
+    err = std::tmpfile();
+    host::err_file = err;
+  }
+  void TearDown() override {
+    host::pclose(0);
+    ::close(master);
+    unsetenv("TERNA_COM1");
+    std::fclose(err);
+    host::err_file = nullptr;
+  }
+  void board_says(const std::string& text) { ASSERT_EQ(::write(master, text.data(), text.size()), ssize_t(text.size())); }
+  std::string line_out() {
+    std::string s;
+    char buf[512];
+    pollfd p{master, POLLIN, 0};
+    while (::poll(&p, 1, 100) > 0) {
+      ssize_t n = ::read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      s.append(buf, std::size_t(n));
+    }
+    return s;
+  }
+  std::string err_log() {
+    std::fflush(err);
+    std::rewind(err);
+    std::string s;
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, err)) s += buf;
+    return s;
+  }
+  int master = -1;
+  std::FILE* err = nullptr;
+};
+
+TEST_F(SerialLine, HexPairsWithNoiseBetweenDigitsMakeThePacket) {
+  // console data, 3 bytes "3:\n", upper and lower case, noise inside pairs
+  board_says("02 00\r\n00 03\n3 3\t3A0a");
+  ASSERT_EQ(host::read_msg(0), 0);
+  EXPECT_EQ(host::pmsg->code, 0x0200);
+  ASSERT_EQ(host::pmsg->len, 3);
+  EXPECT_EQ(std::memcmp(host::pmsg->data, "3:\n", 3), 0);
+  EXPECT_EQ(host::read_msg(0), 1);  // nothing more waiting
+}
+
+TEST_F(SerialLine, SendingEncodesEachByteAsTwoLowerCaseDigits) {
+  char text[] = "\x3A\xff";
+  host::CurrentBoard = 0;
+  host::send_msg(0x0200, 2, text);
+  EXPECT_EQ(line_out(), "020000023aff");
+}
+
+TEST_F(SerialLine, BoardFallingSilentMidPacketEndsInCommFailure) {
+  host::serial_byte_timeout_ms = 50;
+  board_says("0200000a4142");  // announces 10 bytes, sends 2
+  EXPECT_EQ(host::read_msg(0), 1);
+  EXPECT_EQ(err_log(), "Communication failure with board 0\n");
+  board_says("0200");  // half a header
+  EXPECT_EQ(host::read_msg(0), 1);
+  EXPECT_EQ(err_log(), "Communication failure with board 0\nCommunication failure with board 0\n");
+}
+
+// The simulator as a real process.
+class Ternasim : public ::testing::Test {
+ protected:
+  void start(std::vector<std::string> args) {
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    pid = ::fork();
+    if (pid == 0) {
+      ::dup2(out[1], 1);
+      std::vector<char*> argv;
+      static std::string prog = TERNASIM_PATH;
+      argv.push_back(prog.data());
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(prog.c_str(), argv.data());
+      _exit(127);
+    }
+    ::close(out[1]);
+    // Read the announcement lines.
+    std::FILE* f = ::fdopen(out[0], "r");
+    char line[256];
+    for (std::size_t i = 0; i < expected_lines && std::fgets(line, sizeof line, f); ++i) banner += line;
+    std::fclose(f);
+  }
+  void TearDown() override {
+    if (pid > 0) {
+      ::kill(pid, SIGTERM);
+      ::waitpid(pid, nullptr, 0);
+    }
+    platform::ports_set(nullptr);
+    for (int k = 0; k < host::num_boards; ++k) host::pclose(k);
+    unsetenv("TERNA_COM1");
+    unsetenv("TERNA_ZIC");
+  }
+  bool run_until_prompt() {
+    const std::int64_t end = platform::now_ms() + 5000;
+    while (platform::now_ms() < end) {
+      host::com_loop(nullptr);
+      if (console_text.find("VEXILbug>") != std::string::npos) return true;
+      platform::wait_ms(2);
+    }
+    return false;
+  }
+  pid_t pid = -1;
+  std::size_t expected_lines = 1;
+  std::string banner;
+};
+
+TEST_F(Ternasim, BoardOnAPtyAnswersWithItsSignOn) {
+  start({"--pty", "1"});
+  ASSERT_EQ(banner.rfind("COM1 /dev/", 0), 0u) << banner;
+  std::string path = banner.substr(5, banner.size() - 6);
+  setenv("TERNA_COM1", path.c_str(), 1);
+  host::reset_state();
+  console_text.clear();
+  host::frontend.check_output = capture;
+  char a0[] = "hostwin", a1[] = "COM1";
+  char* argv[] = {a0, a1};
+  host::process_args(2, argv);
+  ASSERT_EQ(host::num_boards, 1);
+  // The board signed on before we listened; reset is no help on a serial
+  // line, so type a line and wait for its reply.
+  char line[] = "\r";
+  const std::int64_t end = platform::now_ms() + 5000;
+  while (platform::now_ms() < end && console_text.find("VEXILbug>") == std::string::npos) {
+    host::com_loop(line);
+    platform::wait_ms(2);
+  }
+  EXPECT_NE(console_text.find("VEXILbug>"), std::string::npos) << console_text;
+}
+
+TEST_F(Ternasim, CardSocketCarriesTheHandshakeAndReset) {
+  std::string sock = ::testing::TempDir() + "zic-" + std::to_string(::getpid());
+  start({"--card", sock, "--boards", "2"});
+  ASSERT_NE(banner.find(sock), std::string::npos) << banner;
+  setenv("TERNA_ZIC", ("unix:" + sock).c_str(), 1);
+  ASSERT_EQ(platform::ports_open(nullptr), 0);
+  host::reset_state();
+  console_text.clear();
+  host::frontend.check_output = capture;
+  char a0[] = "hostwin", a1[] = "300", a2[] = "0", a3[] = "1";
+  char* argv[] = {a0, a1, a2, a3};
+  host::process_args(4, argv);
+  ASSERT_TRUE(run_until_prompt()) << console_text;
+  console_text.clear();
+  host::pselect(0);
+  EXPECT_EQ(host::preset(0), 0);  // the lines read 0 after the reset
+  ASSERT_TRUE(run_until_prompt());
+  EXPECT_EQ(console_text.rfind("VEXIL Monitor/Debu", 0), 0u) << console_text;
+}
+
+}  // namespace
