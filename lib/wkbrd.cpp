@@ -1,0 +1,178 @@
+// Global key bindings and their legend line. Each of the three legends is
+// kept ready as a row of cells and put on the screen in one copy when the
+// held modifier changes.
+#include "lib/wkbrd.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "lib/winit.h"
+#include "lib/wwind.h"
+
+namespace win {
+
+KBRD_CMD F_KEYS[kFKeys];
+KBRD_CMD CNTRL_KEYS[kLetterKeys];
+KBRD_CMD ALT_KEYS[kLetterKeys];
+// Scan codes of the letter keys a-z.
+const std::int16_t ALTMAP[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
+                                 0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+CELL FLINE[80], CNTRLLINE[80], ALTLINE[80];
+std::int16_t OldType = 0;
+
+UsrFn usr_fnc = nullptr;
+UsrKbrdFn usr_kbrd_fnc = nullptr;
+std::int16_t mouse_stat[3] = {0, 0, 0};
+std::int16_t kbrd_move_win_active = 0;
+
+namespace {
+constexpr int kItemMax = 15;
+constexpr int kLastCell = 78;   // legend items never go past column 79
+constexpr int kItemsUpTo = 70;  // no item starts after column 71
+
+// The binding of an input type (4 Ctrl, 8 Alt: letter; 16: F-key scan
+// code), or null. The letter z has no binding of its own.
+KBRD_CMD* binding_of(std::int16_t type, std::int16_t letter_or_scan) {
+  if (type == kCmdExt && letter_or_scan >= kScanF1 && letter_or_scan <= kScanF10)
+    return &F_KEYS[letter_or_scan - kScanF1];
+  if ((type == kCmdCtrl || type == kCmdAlt) && letter_or_scan >= 'a' && letter_or_scan < 'a' + kLetterKeys)
+    return type == kCmdCtrl ? &CNTRL_KEYS[letter_or_scan - 'a'] : &ALT_KEYS[letter_or_scan - 'a'];
+  return nullptr;
+}
+
+// One legend item at cell p: key_len key characters, then the name.
+int draw_item(CELL* line, int p, const char* text, int key_len) {
+  int k = 0;
+  for (; text[k] && k < kItemMax && p + k <= kLastCell; ++k)
+    line[p + k] = CELL{std::uint8_t(text[k]), k < key_len ? KEY_COLOR : KEY_NAME_COLOR};
+  int end = p + k;
+  if (end <= kLastCell) line[end] = CELL{' ', KEY_NAME_COLOR};
+  return end;
+}
+
+using DrawFn = int (*)(std::int16_t, std::int16_t, const KBRD_CMD*);
+
+void build_line(CELL* line, const KBRD_CMD* table, int n, DrawFn draw) {
+  std::fill_n(line, 80, CELL{' ', KEY_COLOR});
+  int p = 0;
+  for (int i = 0; i < n; ++i) {
+    if (table[i].type == 3) continue;
+    p = draw(std::int16_t(p + 1), std::int16_t(i), &table[i]);
+    if (p > kItemsUpTo) break;
+  }
+}
+
+int draw_letter_item(CELL* line, char prefix, std::int16_t pos, std::int16_t index, const KBRD_CMD* b) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%c-%c %.19s", prefix, 'a' + index, b->name);
+  return draw_item(line, pos, text, 3);
+}
+}  // namespace
+
+int kbrd_init() {
+  for (KBRD_CMD* t : {F_KEYS, CNTRL_KEYS, ALT_KEYS}) {
+    int n = t == F_KEYS ? kFKeys : kLetterKeys;
+    std::fill_n(t, n, KBRD_CMD{});
+  }
+  return 0;
+}
+
+int assign_kbrd_cmd(std::int16_t in_type, std::int16_t in_val, const char* name, std::int16_t type, KbrdFn func,
+                    WIND* w) {
+  KBRD_CMD* b = binding_of(in_type, in_val);
+  if (!b) return 0;
+  b->type = type;
+  b->func = func;
+  b->wind = w;
+  std::snprintf(b->name, sizeof b->name, "%s", name ? name : "");
+  if (SHOW_KEYS) {
+    update_f_cmd();
+    update_cntrl_cmd();
+    update_alt_cmd();
+  }
+  return 1;
+}
+
+int delete_kbrd_cmd(std::int16_t in_type, std::int16_t in_val) {
+  assign_kbrd_cmd(in_type, in_val, "", 3, nullptr, nullptr);
+  return 0;
+}
+
+int do_kbrd_cmd(const CMD* k) {
+  std::int16_t key = k->type == kCmdAlt ? std::int16_t(alt_char(k->val)) : k->val;
+  KBRD_CMD* b = (k->type == kCmdAlt || k->type == kCmdCtrl || k->type == kCmdExt) ? binding_of(k->type, key) : nullptr;
+  if (!b) return 0;
+  if (b->type == 1) {
+    wactive(b->wind);
+    return 1;
+  }
+  if (b->type == 2) {
+    if (b->func) b->func(0);
+    return 1;
+  }
+  return 0;
+}
+
+int draw_f_cmd(std::int16_t pos, std::int16_t index, const KBRD_CMD* b) {
+  char text[32];
+  if (b->name[0])
+    std::snprintf(text, sizeof text, "F%d-%.19s", index + 1, b->name);
+  else
+    std::snprintf(text, sizeof text, "F%d-       ", index + 1);
+  return draw_item(FLINE, pos, text, index == 9 ? 4 : 3);
+}
+
+int draw_cntrl_cmd(std::int16_t pos, std::int16_t index, const KBRD_CMD* b) {
+  return draw_letter_item(CNTRLLINE, 'C', pos, index, b);
+}
+
+int draw_alt_cmd(std::int16_t pos, std::int16_t index, const KBRD_CMD* b) {
+  return draw_letter_item(ALTLINE, 'A', pos, index, b);
+}
+
+int update_f_cmd() {
+  build_line(FLINE, F_KEYS, kFKeys, draw_f_cmd);
+  return 0;
+}
+int update_cntrl_cmd() {
+  build_line(CNTRLLINE, CNTRL_KEYS, kLetterKeys, draw_cntrl_cmd);
+  return 0;
+}
+int update_alt_cmd() {
+  build_line(ALTLINE, ALT_KEYS, kLetterKeys, draw_alt_cmd);
+  return 0;
+}
+
+int draw_cmds(std::int16_t kind) {
+  if (kind == OldType) return 0;
+  const CELL* line = kind == kCmdCtrl ? CNTRLLINE : kind == kCmdAlt ? ALTLINE : kind == kCmdExt ? FLINE : nullptr;
+  if (line) platform::screen().put_rect(1, KEYS_LINE, 80, KEYS_LINE, line);
+  OldType = kind;
+  return 0;
+}
+
+char alt_char(std::int16_t scan) {
+  for (int i = 0; i < 26; ++i)
+    if (ALTMAP[i] == scan) return char('a' + i);
+  return 0;
+}
+
+std::int16_t alt_val(char letter) {
+  if (letter >= 'A' && letter <= 'Z') letter = char(letter - 'A' + 'a');
+  return (letter >= 'a' && letter <= 'z') ? ALTMAP[letter - 'a'] : 0;
+}
+
+void kbrd_copy_out(KBRD_CMD out[kBindings]) {
+  std::copy_n(F_KEYS, kFKeys, out);
+  std::copy_n(ALT_KEYS, kLetterKeys, out + kFKeys);
+  std::copy_n(CNTRL_KEYS, kLetterKeys, out + kFKeys + kLetterKeys);
+}
+
+void kbrd_copy_in(const KBRD_CMD in[kBindings]) {
+  std::copy_n(in, kFKeys, F_KEYS);
+  std::copy_n(in + kFKeys, kLetterKeys, ALT_KEYS);
+  std::copy_n(in + kFKeys + kLetterKeys, kLetterKeys, CNTRL_KEYS);
+}
+
+}  // namespace win

@@ -1,0 +1,63 @@
+// Keyboard: the global key bindings of F1-F10, Ctrl+letter and Alt+letter,
+// their legend on the bottom row (switched to the Ctrl or Alt bindings while
+// the modifier is held), and the one input dispatch of the program.
+#pragma once
+#include <cstdint>
+
+#include "lib/wtypes.h"
+
+namespace win {
+
+// CMD types.
+constexpr std::int16_t kCmdCtrl = 4;   // val = ASCII + 96
+constexpr std::int16_t kCmdAlt = 8;    // val = scan code
+constexpr std::int16_t kCmdExt = 16;   // val = scan code
+constexpr std::int16_t kCmdChar = 32;  // val = ASCII
+
+// Scan codes.
+constexpr std::int16_t kScanF1 = 59, kScanF6 = 64, kScanF10 = 68;
+constexpr std::int16_t kScanHome = 71, kScanUp = 72, kScanPgUp = 73, kScanLeft = 75, kScanRight = 77;
+constexpr std::int16_t kScanEnd = 79, kScanDown = 80, kScanPgDn = 81, kScanDel = 83;
+
+constexpr int kFKeys = 10, kLetterKeys = 25, kBindings = kFKeys + 2 * kLetterKeys;
+
+extern KBRD_CMD F_KEYS[kFKeys];
+extern KBRD_CMD CNTRL_KEYS[kLetterKeys];
+extern KBRD_CMD ALT_KEYS[kLetterKeys];
+extern const std::int16_t ALTMAP[26];
+extern CELL FLINE[80], CNTRLLINE[80], ALTLINE[80];
+extern std::int16_t OldType;
+
+using UsrFn = int (*)(std::int16_t shift);
+using UsrKbrdFn = int (*)(CMD* k);
+extern UsrFn usr_fnc;
+extern UsrKbrdFn usr_kbrd_fnc;
+extern std::int16_t mouse_stat[3];
+extern std::int16_t kbrd_move_win_active;
+
+int handle_input();
+int exec_handle_input_event(const std::int32_t r[4]);
+int get_kbrd_input(CMD* k);
+int kbrd_init();
+int assign_kbrd_cmd(std::int16_t in_type, std::int16_t in_val, const char* name, std::int16_t type, KbrdFn func,
+                    WIND* w);
+int delete_kbrd_cmd(std::int16_t in_type, std::int16_t in_val);
+int do_kbrd_cmd(const CMD* k);
+int update_f_cmd();
+int update_cntrl_cmd();
+int update_alt_cmd();
+int draw_f_cmd(std::int16_t pos, std::int16_t index, const KBRD_CMD* b);
+int draw_cntrl_cmd(std::int16_t pos, std::int16_t index, const KBRD_CMD* b);
+int draw_alt_cmd(std::int16_t pos, std::int16_t index, const KBRD_CMD* b);
+int draw_cmds(std::int16_t kind);
+int kbrd_move_win(const CMD* k);
+char alt_char(std::int16_t scan);
+std::int16_t alt_val(char letter);
+int wait_for_key(std::int16_t display);
+
+// All 60 bindings in save order (F-keys, Alt keys, Ctrl keys), for the screen
+// save slots and the freeze.
+void kbrd_copy_out(KBRD_CMD out[kBindings]);
+void kbrd_copy_in(const KBRD_CMD in[kBindings]);
+
+}  // namespace win

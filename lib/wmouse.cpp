@@ -1,0 +1,161 @@
+// Mouse pointer, mouse areas and press dispatch. The pointer is the cell
+// under the mouse drawn in reversed colours; old_cursor keeps the true cell,
+// and a redraw that painted over the pointer is noticed at the next reading.
+#include "lib/wmouse.h"
+
+#include <new>
+
+#include "lib/winit.h"
+#include "lib/wio.h"
+#include "lib/wwind.h"
+
+namespace win {
+
+MOUSE_CMD* MOUSE_CMD_LIST = nullptr;
+std::int16_t mstat[3] = {0, 0, 0};
+std::int16_t valid = 0;
+const std::int16_t REVERSE_COLORS[16] = {7, 6, 5, 4, 3, 2, 1, 0, 7, 14, 13, 12, 11, 10, 9, 0};
+const std::int16_t MONO_REVERSE_COLORS[16] = {7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 15};
+
+namespace {
+CELL old_cursor{' ', 0x07};
+
+platform::Screen& scr() { return platform::screen(); }
+
+void draw_anew(std::int16_t col, std::int16_t row, std::int16_t display) {
+  old_cursor = scr().at(col, row);
+  if (display) {
+    scr().set(col, row, CELL{old_cursor.ch, reverse_color(old_cursor.attr)});
+    valid = 1;
+  } else {
+    valid = 0;
+  }
+}
+}  // namespace
+
+int mouse_init() { return devices.mouse_reset() ? 1 : 0; }
+
+int mousexy(std::int16_t col, std::int16_t row) {
+  if (MOUSE_ON) devices.mouse_set(col, row);
+  return 0;
+}
+
+std::uint8_t reverse_color(std::uint8_t a) {
+  const std::int16_t* t = MONO_CARD ? MONO_REVERSE_COLORS : REVERSE_COLORS;
+  return std::uint8_t(t[a & 0x0F] | (t[(a >> 4) & 7] << 4) | (a & 0x80));
+}
+
+int cursor_mouse_xy(std::int16_t state[3], std::int16_t display) {
+  if (!MOUSE_ON) return 0;
+  int c = 0, r = 0, b = 0;
+  devices.mouse_read(&c, &r, &b);
+  state[0] = std::int16_t(c);
+  state[1] = std::int16_t(r);
+  state[2] = std::int16_t(b);
+  bool moved = c != mstat[0] || r != mstat[1];
+  if (valid) {
+    CELL here = scr().at(mstat[0], mstat[1]);
+    bool still = here.ch == old_cursor.ch && here.attr == reverse_color(old_cursor.attr);
+    if (moved) {
+      if (still) {
+        scr().set(mstat[0], mstat[1], old_cursor);
+        draw_anew(state[0], state[1], display);
+      }
+    } else if (!still) {
+      draw_anew(state[0], state[1], display);
+    } else if (!display) {
+      scr().set(mstat[0], mstat[1], old_cursor);
+      valid = 0;
+    }
+  } else {
+    draw_anew(state[0], state[1], display);
+  }
+  bool changed = moved || b != mstat[2];
+  mstat[0] = state[0];
+  mstat[1] = state[1];
+  mstat[2] = state[2];
+  return changed ? 1 : 0;
+}
+
+int is_mouse_press(std::int16_t button) { return MOUSE_ON ? devices.mouse_presses(button) : 0; }
+
+int win_mouse_rel(std::int16_t* col, std::int16_t* row, std::int16_t* buttons) {
+  if (!MOUSE_ON) {
+    *col = mstat[0];
+    *row = mstat[1];
+    *buttons = 0;
+    return 0;
+  }
+  int c = 0, r = 0, b = 0;
+  devices.mouse_read(&c, &r, &b);
+  *col = std::int16_t(c);
+  *row = std::int16_t(r);
+  *buttons = std::int16_t(b);
+  return devices.mouse_releases(0);
+}
+
+int mouse_position(std::int16_t pos[2]) {
+  pos[0] = mstat[0];
+  pos[1] = mstat[1];
+  return 0;
+}
+
+int set_mouse_cursor() {
+  old_cursor = scr().at(mstat[0], mstat[1]);
+  return 0;
+}
+
+int in_erea(std::int16_t col, std::int16_t row, const MOUSE_CMD* m) {
+  return (m && col >= m->x && col <= m->x1 && row >= m->y && row <= m->y1) ? 1 : 0;
+}
+
+MOUSE_CMD* assign_mouse_cmd(std::int16_t x, std::int16_t y, std::int16_t x1, std::int16_t y1, std::int16_t type,
+                            MouseFn func, WIND* w) {
+  MOUSE_CMD* m = new (std::nothrow) MOUSE_CMD;
+  if (!m) return nullptr;
+  m->x = x;
+  m->y = y;
+  m->x1 = x1;
+  m->y1 = y1;
+  m->button = 1;
+  m->type = type;
+  m->func = func;
+  m->wind = w;
+  m->next = MOUSE_CMD_LIST;
+  MOUSE_CMD_LIST = m;
+  return m;
+}
+
+// An area that is not in the list (it belongs to a screen put aside) is left
+// alone rather than freed under that list.
+int delete_mouse_cmd(MOUSE_CMD* area) {
+  for (MOUSE_CMD** pp = &MOUSE_CMD_LIST; *pp; pp = &(*pp)->next) {
+    if (*pp == area) {
+      *pp = area->next;
+      delete area;
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int do_mouse_cmd(std::int16_t col, std::int16_t row, std::int16_t right) {
+  if (!right && win_mouse_move()) return 0;
+  const std::int16_t mask = std::int16_t(right + 1);
+  for (MOUSE_CMD* m = MOUSE_CMD_LIST; m; m = m->next) {
+    if (!in_erea(col, row, m) || !(m->button & mask)) continue;
+    if (m->type == 1) {
+      wactive(m->wind);
+      return 0;
+    }
+    if (m->type == 2) {
+      if (m->func) m->func(col, row, m->wind, right);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int win_mouse_move() { return 0; }
+
+}  // namespace win

@@ -1,0 +1,32 @@
+// Mouse: the pointer drawn by recolouring the cell under it, the list of
+// screen areas that react to presses (newest first), dispatch of a press to
+// the first area that takes it, and dragging a window by its frame.
+#pragma once
+#include <cstdint>
+
+#include "lib/wtypes.h"
+
+namespace win {
+
+extern MOUSE_CMD* MOUSE_CMD_LIST;
+extern std::int16_t mstat[3];
+extern std::int16_t valid;
+extern const std::int16_t REVERSE_COLORS[16];
+extern const std::int16_t MONO_REVERSE_COLORS[16];
+
+int mouse_init();
+int mousexy(std::int16_t col, std::int16_t row);
+int cursor_mouse_xy(std::int16_t state[3], std::int16_t display);
+int is_mouse_press(std::int16_t button);
+int win_mouse_rel(std::int16_t* col, std::int16_t* row, std::int16_t* buttons);
+int mouse_position(std::int16_t pos[2]);
+int set_mouse_cursor();
+std::uint8_t reverse_color(std::uint8_t attr);
+int in_erea(std::int16_t col, std::int16_t row, const MOUSE_CMD* area);
+MOUSE_CMD* assign_mouse_cmd(std::int16_t x, std::int16_t y, std::int16_t x1, std::int16_t y1,
+                            std::int16_t type, MouseFn func, WIND* w);
+int delete_mouse_cmd(MOUSE_CMD* area);
+int do_mouse_cmd(std::int16_t col, std::int16_t row, std::int16_t right);
+int win_mouse_move();
+
+}  // namespace win

@@ -1,0 +1,60 @@
+// Window core: opening, closing, stacking and redrawing the overlapping text
+// windows, and storing text in their buffers. Windows are painted from their
+// own buffers into the screen's cells, bottom window first.
+#pragma once
+#include <cstdint>
+
+#include "lib/wtypes.h"
+
+namespace win {
+
+extern WIND* win_list;   // top of the stack of open windows
+extern WIND* active;     // the active window (normally the top one)
+extern std::int16_t windows_open;
+extern std::int16_t buffer_size;  // bytes of each text and scroll buffer
+extern WIND_INIT* default_wi;
+extern WIND_INIT* mono_wi;
+extern std::int16_t force_mono_mode;
+
+constexpr std::int16_t kScrollRowBytes = 2 * kScrollCols;
+
+// Kinds 0 and 1 (and 2 and 3 with no prompt or refill function).
+WIND* wopen(std::int16_t type, const WIND_INIT* wi, const char* title, std::int16_t x, std::int16_t y,
+            std::int16_t x1, std::int16_t y1);
+// Command window.
+WIND* wopen(std::int16_t type, const WIND_INIT* wi, const char* title, std::int16_t x, std::int16_t y,
+            std::int16_t x1, std::int16_t y1, const char* prompt, LineFn uf);
+// Scroll window.
+WIND* wopen(std::int16_t type, const WIND_INIT* wi, const char* title, std::int16_t x, std::int16_t y,
+            std::int16_t x1, std::int16_t y1, std::int16_t yval, std::int16_t ymax, RefreshFn rfrsh);
+int wclose(WIND* w, int clear = 0);
+WIND* wnew(std::int16_t type, std::int16_t size);
+void wfree(WIND* w);
+void win_clear_buf(WIND* w);
+
+int wprintf(WIND* w, std::int16_t color, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+int wxyprintf(WIND* w, std::int16_t col, std::int16_t row, std::int16_t color, const char* fmt, ...)
+    __attribute__((format(printf, 5, 6)));
+int wcls(WIND* w);
+
+int wactive(WIND* w);
+int wactive_next();
+int wflush(WIND* w);
+int wrefresh_all();
+int win_draw(WIND* w);
+int win_refresh(WIND* w);
+int win_xy_term_refresh(WIND* w);
+int scroll_win_refresh(WIND* w);
+int win_scroll(WIND* w, std::int16_t n);
+int win_update_ybar(WIND* w, std::int16_t min, std::int16_t max, std::int16_t value);
+int win_print_frame(WIND* w, char how);
+int win_add_top(WIND* w);
+int win_del_from_list(WIND* w);
+int win_del(WIND* w);
+int wctotext(const char* text, int len, std::uint8_t attr, CELL* cells);
+int win_cursor(WIND* w);
+
+// The attribute that a colour code of wprintf/wxyprintf stands for.
+std::uint8_t win_color(const WIND* w, std::int16_t color);
+
+}  // namespace win

@@ -1,0 +1,90 @@
+#include "fixture.h"
+
+#include "platform/clock.h"
+
+namespace wtest {
+
+Script script;
+
+namespace {
+bool s_key_waiting() {
+  if (script.on_poll) {
+    auto f = script.on_poll;
+    script.on_poll = nullptr;  // once: it may itself open a popup
+    f();
+  }
+  return !script.keys.empty();
+}
+std::uint16_t s_read_key() {
+  script.seen.push_back(LibTest::snapshot());
+  std::uint16_t k = script.keys.front();
+  script.keys.pop_front();
+  return k;
+}
+int s_shift() { return script.shift; }
+bool s_mouse_reset() { return script.mouse; }
+void s_mouse_read(int* c, int* r, int* b) {
+  *c = script.col;
+  *r = script.row;
+  *b = script.buttons;
+}
+int s_presses(int button) {
+  int& n = button ? script.right_presses : script.left_presses;
+  int v = n;
+  n = 0;
+  return v;
+}
+int s_releases(int) {
+  int v = script.left_releases;
+  script.left_releases = 0;
+  return v;
+}
+void s_mouse_set(int c, int r) {
+  script.col = c;
+  script.row = r;
+}
+void s_tone(int, int) { ++script.tones; }
+void s_present() {}
+bool s_colour() { return script.colour; }
+}  // namespace
+
+void LibTest::SetUp() {
+  script = Script{};
+  platform::use_manual_clock();
+  win::devices = win::Devices{s_key_waiting, s_read_key, s_shift,  s_mouse_reset, s_mouse_read, s_presses,
+                              s_releases,    s_mouse_set, s_tone,  s_present,     s_colour};
+  platform::screen().clear();
+  win::MONO_CARD = 0;
+  win::KEY_COLOR = 0x74;
+  win::KEY_NAME_COLOR = 0x70;
+  win::OldType = 0;
+  win::win_lib_open();
+}
+
+void LibTest::TearDown() {
+  if (win::freeze_on) win::win_lib_unfreeze();
+  while (win::win_list) win::wclose(win::win_list);
+  win::active = nullptr;
+  while (win::MOUSE_CMD_LIST) win::delete_mouse_cmd(win::MOUSE_CMD_LIST);
+  win::kbrd_init();
+  win::MONO_CARD = 0;
+  win::force_mono_mode = 0;
+  win::msg_active = 0;
+  win::popup_no_input = 0;
+  win::valid = 0;
+  win::mstat[0] = win::mstat[1] = win::mstat[2] = 0;
+  win::devices = win::platform_devices();
+  platform::use_real_clock();
+}
+
+std::string LibTest::text(const Cells& s, int row, int c0, int c1) {
+  std::string out;
+  for (int c = c0; c <= c1; ++c) out += char(s[std::size_t(row - 1)][std::size_t(c - 1)].ch);
+  return out;
+}
+std::string LibTest::text(int row, int c0, int c1) { return text(snapshot(), row, c0, c1); }
+std::uint8_t LibTest::attr(int col, int row) { return platform::screen().at(col, row).attr; }
+std::uint8_t LibTest::ch(int col, int row) { return platform::screen().at(col, row).ch; }
+Cells LibTest::snapshot() { return platform::screen().cells(); }
+
+}  // namespace wtest
