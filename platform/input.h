@@ -82,11 +82,13 @@ bool key_waiting();
 Key read_key_event();
 // read_key_event().code(): the form the window library keeps.
 std::uint16_t read_key();
-// Ctrl/Alt state (kShiftCtrl | kShiftAlt). On a terminal a modifier is
-// mostly seen only together with a key, so right after read_key() returned a
-// key typed with Ctrl or Alt, the next shift_state() call includes that
-// modifier (as on a PC, where it is still down when the program asks). It
-// also includes what the source sees held and the stand-in latches.
+// The shift bits of the key that read_key()/read_key_event() last returned
+// (Ctrl or Alt typed with it). On a terminal a modifier is mostly seen only
+// together with a key: a reader that asks the shift state after reading a
+// key (Ctrl held -> Ctrl key) uses shift_state() | last_key_shift().
+int last_key_shift();
+// Ctrl/Alt held now (kShiftCtrl | kShiftAlt): what the source sees held
+// (kitty keyboard protocol, Linux console) and the stand-in latches.
 int shift_state();
 
 // ---- Stand-ins for held modifiers ----
