@@ -6,7 +6,7 @@ JOBS  ?= $(shell nproc)
 .PHONY: all run check test san bench clean
 
 all:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Start the main program on the built-in simulated board.

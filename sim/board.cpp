@@ -23,8 +23,6 @@ void Board::set_console(std::unique_ptr<Console> c) {
   need_reset_call_ = true;
 }
 
-bool Board::tx_ready() { return tx_head_ < tx_.size(); }
-
 void Board::tx_pop() {
   if (faults.stick_request_after > 0) --faults.stick_request_after;
   if (++tx_head_ == tx_.size()) {
@@ -32,8 +30,6 @@ void Board::tx_pop() {
     tx_head_ = 0;
   }
 }
-
-bool Board::rx_ready() const { return faults.stop_ack_after != 0; }
 
 void Board::send_packet(std::uint16_t code, const std::vector<std::uint8_t>& data) {
   send_packet(code, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));

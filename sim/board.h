@@ -51,10 +51,10 @@ class Board {
   int number() const { return number_; }
 
   // Link side.
-  bool tx_ready();
+  bool tx_ready() const { return tx_head_ < tx_.size(); }
   std::uint8_t tx_byte() const { return tx_[tx_head_]; }
   void tx_pop();
-  bool rx_ready() const;  // false while a fault withholds the acknowledge
+  bool rx_ready() const { return faults.stop_ack_after != 0; }  // false: a fault withholds the acknowledge
   void rx_byte(std::uint8_t b);
   void reset_line();  // reset pulse: the board restarts, its link goes quiet
   void abort_line();  // abort pulse

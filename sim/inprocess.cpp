@@ -10,20 +10,11 @@ std::unique_ptr<Card> make_card(std::uint16_t base) {
   return c;
 }
 
-Card& CardBackend::card(std::uint16_t base) {
-  if (last_ && last_->base() == base) return *last_;
+Card& CardBackend::find_card(std::uint16_t base) {
   auto& slot = cards_[base];
   if (!slot) slot = make_card(base);
   last_ = slot.get();
   return *slot;
-}
-
-std::uint8_t CardBackend::in(std::uint16_t port) {
-  return card(std::uint16_t(port & ~7u)).read(port & 7);
-}
-
-void CardBackend::out(std::uint16_t port, std::uint8_t value) {
-  card(std::uint16_t(port & ~7u)).write(port & 7, value);
 }
 
 int CardBackend::next_event_ms() {

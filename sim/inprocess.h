@@ -14,18 +14,26 @@ namespace sim {
 
 class CardBackend final : public platform::PortBackend {
  public:
-  std::uint8_t in(std::uint16_t port) override;
-  void out(std::uint16_t port, std::uint8_t value) override;
+  std::uint8_t in(std::uint16_t port) override {
+    return card(std::uint16_t(port & ~7u)).read(port & 7);
+  }
+  void out(std::uint16_t port, std::uint8_t value) override {
+    card(std::uint16_t(port & ~7u)).write(port & 7, value);
+  }
   int next_event_ms() override;
 
   // The card at base (created on first use).
-  Card& card(std::uint16_t base);
+  Card& card(std::uint16_t base) {
+    if (last_ && last_->base() == base) return *last_;
+    return find_card(base);
+  }
   template <typename F>
   void for_each_card(F f) {
     for (auto& [base, c] : cards_) f(*c);
   }
 
  private:
+  Card& find_card(std::uint16_t base);
   std::map<std::uint16_t, std::unique_ptr<Card>> cards_;
   Card* last_ = nullptr;
 };

@@ -1,0 +1,140 @@
+// Console-data payload through the link: the in-process simulated card, and
+// a serial board on a pty, the latter against the raw character rate of a
+// bare pty pair measured in the same run (two characters per payload byte,
+// so the payload limit is half the raw rate).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+#include "host/host.h"
+#include "host/mng.h"
+#include "host/seam.h"
+#include "host/zeb.h"
+#include "platform/clock.h"
+#include "platform/ports.h"
+#include "sim/inprocess.h"
+#include "sim/serial_link.h"
+
+namespace {
+
+long long g_payload = 0;
+int count_output(std::uint8_t*, int len) {
+  g_payload += len;
+  return 1;
+}
+
+const std::string kText(133, 'x');
+
+void BM_CardConsoleData(benchmark::State& state) {
+  host::reset_state();
+  auto backend = std::make_unique<sim::CardBackend>();
+  sim::Board& b = *backend->card(0x300).board(0);
+  platform::ports_set(std::move(backend));
+  char a0[] = "bench", a1[] = "300", a2[] = "0";
+  char* argv[] = {a0, a1, a2};
+  host::process_args(3, argv);
+  host::frontend.check_output = count_output;
+  g_payload = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < 64; ++i) b.console_write(kText);
+    while (b.has_output()) host::com_loop(nullptr);
+  }
+  state.SetBytesProcessed(g_payload);
+  platform::ports_set(nullptr);
+}
+BENCHMARK(BM_CardConsoleData)->Unit(benchmark::kMillisecond);
+
+double g_raw_chars_per_s = 0;
+
+// Raw characters per second through a bare pty pair, master to slave.
+double measure_raw_pty() {
+  int m = ::posix_openpt(O_RDWR | O_NOCTTY);
+  grantpt(m);
+  unlockpt(m);
+  int s = ::open(ptsname(m), O_RDWR | O_NOCTTY);
+  termios t{};
+  tcgetattr(s, &t);
+  cfmakeraw(&t);
+  tcsetattr(s, TCSANOW, &t);
+  const long total = 64L << 20;
+  std::thread writer([&] {
+    std::string block(65536, 'a');
+    long sent = 0;
+    while (sent < total) {
+      ssize_t w = ::write(m, block.data(), block.size());
+      if (w > 0) sent += w;
+    }
+  });
+  const std::int64_t t0 = platform::now_ms();
+  long got = 0;
+  char buf[65536];
+  while (got < total) {
+    ssize_t r = ::read(s, buf, sizeof buf);
+    if (r > 0) got += r;
+  }
+  const std::int64_t t1 = platform::now_ms();
+  writer.join();
+  ::close(s);
+  ::close(m);
+  return double(got) * 1000.0 / double(t1 - t0 > 0 ? t1 - t0 : 1);
+}
+
+void BM_PtySerialConsoleData(benchmark::State& state) {
+  std::string path;
+  auto link = sim::SerialLink::open_pty(std::make_unique<sim::Board>(0), &path);
+  setenv("TERNA_COM1", path.c_str(), 1);
+  host::reset_state();
+  char a0[] = "bench", a1[] = "COM1";
+  char* argv[] = {a0, a1};
+  host::process_args(2, argv);
+  host::frontend.check_output = count_output;
+  g_payload = 0;
+  std::atomic<long long> queued{0};
+  std::atomic<bool> stop{false};
+  // The board side runs in its own thread, writing console data as fast as
+  // the line takes it.
+  std::thread board([&] {
+    while (!stop) {
+      if (!link->board().has_output() && !link->wants_write()) {
+        for (int i = 0; i < 64; ++i) link->board().console_write(kText);
+        queued += 64 * 133;
+      }
+      pollfd p{link->fd(), short(POLLIN | POLLOUT), 0};
+      ::poll(&p, 1, 10);
+      link->pump(platform::now_ms());
+    }
+  });
+  for (auto _ : state) {
+    const long long target = g_payload + 64 * 133;
+    while (g_payload < target) host::com_loop(nullptr);
+  }
+  stop = true;
+  board.join();
+  state.SetBytesProcessed(g_payload);
+  host::pclose(0);
+  const double limit = g_raw_chars_per_s / 2;
+  state.counters["payload_limit_MBps"] = limit / 1e6;
+  state.counters["ratio_to_limit"] =
+      benchmark::Counter(double(g_payload) / limit, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PtySerialConsoleData)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  g_raw_chars_per_s = measure_raw_pty();
+  std::printf("bare pty: %.1f MB/s of characters; serial payload limit %.1f MB/s\n", g_raw_chars_per_s / 1e6,
+              g_raw_chars_per_s / 2e6);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
