@@ -67,6 +67,8 @@ class Board {
   void send_packet(std::uint16_t code, std::string_view data);
   void send_packet(std::uint16_t code, const std::vector<std::uint8_t>& data);
   void console_write(std::string_view text);  // split into console packets
+  // Bytes straight onto the link, framed or not (tests, fuzzing).
+  void send_raw(std::string_view bytes) { tx_.insert(tx_.end(), bytes.begin(), bytes.end()); }
   Console* console() { return console_.get(); }
   void set_console(std::unique_ptr<Console> c);
   Memory& memory() { return memory_; }
