@@ -164,6 +164,11 @@ int shift_state() {
 
 std::span<const StandIn> stand_ins() { return kStandIns; }
 
+void release_latches() {
+  settle();
+  st().latch = 0;
+}
+
 std::string stand_in_help() {
   std::string out = "Where the terminal cannot show a held Ctrl or Alt key (most terminals, tmux):\n";
   for (const StandIn& s : kStandIns) {

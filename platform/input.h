@@ -103,6 +103,8 @@ struct StandIn {
   const char* what;
 };
 std::span<const StandIn> stand_ins();
+// Drops a latched stand-in modifier without a key (its action was taken).
+void release_latches();
 // Lines for --help and the README, e.g. "  Ctrl+]   hold Ctrl ...".
 std::string stand_in_help();
 
