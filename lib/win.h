@@ -1,6 +1,7 @@
 // The window library in one include.
 #pragma once
 #include "lib/wbar.h"
+#include "lib/wcmd.h"
 #include "lib/wedit.h"
 #include "lib/wframe.h"
 #include "lib/whistory.h"
@@ -9,5 +10,6 @@
 #include "lib/wkbrd.h"
 #include "lib/wmouse.h"
 #include "lib/wpldn.h"
+#include "lib/wstruct.h"
 #include "lib/wtypes.h"
 #include "lib/wwind.h"

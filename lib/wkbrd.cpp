@@ -7,7 +7,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "lib/wcmd.h"
+#include "lib/wframe.h"
+#include "lib/whistory.h"
 #include "lib/winit.h"
+#include "lib/wio.h"
+#include "lib/wmouse.h"
 #include "lib/wwind.h"
 
 namespace win {
@@ -25,8 +30,11 @@ UsrFn usr_fnc = nullptr;
 UsrKbrdFn usr_kbrd_fnc = nullptr;
 std::int16_t mouse_stat[3] = {0, 0, 0};
 std::int16_t kbrd_move_win_active = 0;
+std::int16_t input_taken = 0;
 
 namespace {
+std::int16_t x = 0, y = 0;  // offsets of the keyboard move
+
 constexpr int kItemMax = 15;
 constexpr int kLastCell = 78;   // legend items never go past column 79
 constexpr int kItemsUpTo = 70;  // no item starts after column 71
@@ -173,6 +181,134 @@ void kbrd_copy_in(const KBRD_CMD in[kBindings]) {
   std::copy_n(in, kFKeys, F_KEYS);
   std::copy_n(in + kFKeys, kLetterKeys, ALT_KEYS);
   std::copy_n(in + kFKeys + kLetterKeys, kLetterKeys, CNTRL_KEYS);
+}
+
+int get_kbrd_input(CMD* k) {
+  std::uint16_t code = devices.read_key();
+  int ascii = code & 0xFF, scan = code >> 8;
+  int shift = devices.shift_state();
+  if (shift & kShiftCtrl) *k = CMD{std::int16_t(ascii + 96), kCmdCtrl};
+  else if (shift & kShiftAlt) *k = CMD{std::int16_t(scan), kCmdAlt};
+  else if (ascii != 0) *k = CMD{std::int16_t(ascii), kCmdChar};
+  else *k = CMD{std::int16_t(scan), kCmdExt};
+  return 0;
+}
+
+int kbrd_move_win(const CMD* k) {
+  WIND* w = active;
+  if (!w) return 0;
+  if (k->type == kCmdAlt && alt_char(k->val) == 'm') {
+    if (!kbrd_move_win_active) {
+      kbrd_move_win_active = 1;
+      x = y = 0;
+      win_move(w, 0, 0, 1);
+    } else {
+      kbrd_move_win_active = 0;
+      win_move(w, x, y, 0);
+    }
+    return 1;
+  }
+  if (!kbrd_move_win_active) return 0;
+  if (k->type == kCmdExt) {
+    switch (k->val) {
+      case kScanUp: if (w->y_base + y > 3) --y; break;
+      case kScanDown: if (w->y_base + w->n_lines + y < 24) ++y; break;
+      case kScanLeft: if (w->x_base + x > 2) --x; break;
+      case kScanRight: if (w->x_base + w->l_len + x < 80) ++x; break;
+      default: break;
+    }
+    win_move(w, x, y, 1);
+    return 1;
+  }
+  if (k->type == kCmdChar) {
+    kbrd_move_win_active = 0;
+    win_move(w, 0, 0, 0);
+    return 1;
+  }
+  return 0;
+}
+
+int handle_input() {
+  input_taken = 0;
+  std::int32_t r[4] = {};
+  if (get_next_event(5, r, nullptr)) {
+    input_taken = 1;
+    return exec_handle_input_event(r);
+  }
+  cursor_mouse_xy(mouse_stat, 1);
+  std::int16_t s = std::int16_t(devices.shift_state());
+  if (SHOW_KEYS) draw_cmds((s & kShiftCtrl) ? kCmdCtrl : (s & kShiftAlt) ? kCmdAlt : kCmdExt);
+  if (usr_fnc) usr_fnc(s);
+  if (devices.key_waiting()) {
+    input_taken = 1;
+    CMD k;
+    get_kbrd_input(&k);
+    if (kbrd_move_win(&k)) return 0;
+    record_event(5, 2, k.val, k.type, 0, nullptr);
+    if (do_kbrd_cmd(&k)) return 0;
+    if (active)
+      wcmd(active, k);
+    else if (usr_kbrd_fnc)
+      usr_kbrd_fnc(&k);
+  } else {
+    std::int16_t right;
+    if ((mouse_stat[2] & 1) && is_mouse_press(0))
+      right = 0;
+    else if ((mouse_stat[2] & 2) && is_mouse_press(1))
+      right = 1;
+    else
+      right = -1;
+    if (right >= 0) {
+      input_taken = 1;
+      record_event(5, 1, mouse_stat[0], mouse_stat[1], right, nullptr);
+      do_mouse_cmd(mouse_stat[0], mouse_stat[1], right);
+    }
+  }
+  devices.present();
+  return 0;
+}
+
+int exec_handle_input_event(const std::int32_t r[4]) {
+  switch (r[0]) {
+    case 1:
+      do_mouse_cmd(std::int16_t(r[1]), std::int16_t(r[2]), std::int16_t(r[3]));
+      break;
+    case 2: {
+      CMD k{std::int16_t(r[1]), std::int16_t(r[2])};
+      if (!do_kbrd_cmd(&k)) wcmd(active, k);
+      break;
+    }
+    case 3: {
+      WIND* w = win_on_frame(std::int16_t(r[3] % 256), std::int16_t(r[3] / 256));
+      if (!w)
+        error_msg("history execution stoped: bad position of window to move");
+      else
+        win_move(w, std::int16_t(r[1]), std::int16_t(r[2]), 0);
+      break;
+    }
+    case 4:
+      if (usr_fnc) usr_fnc(std::int16_t(r[1]));
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+int wait_for_key(std::int16_t display) {
+  std::int16_t st[3];
+  for (;;) {
+    if (devices.key_waiting()) {
+      devices.read_key();
+      return 0;
+    }
+    if (cursor_mouse_xy(st, display)) {
+      if ((st[2] & 1) && is_mouse_press(0)) return st[1] * 100 + st[0];
+      if ((st[2] & 2) && is_mouse_press(1)) return 0;
+      continue;
+    }
+    wait_input();
+  }
 }
 
 }  // namespace win

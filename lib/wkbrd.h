@@ -34,6 +34,9 @@ extern UsrFn usr_fnc;
 extern UsrKbrdFn usr_kbrd_fnc;
 extern std::int16_t mouse_stat[3];
 extern std::int16_t kbrd_move_win_active;
+// 1 when the last handle_input took an input or replayed one: a loop whose
+// turn found nothing else to do may then sleep (platform::idle_wait).
+extern std::int16_t input_taken;
 
 int handle_input();
 int exec_handle_input_event(const std::int32_t r[4]);

@@ -5,7 +5,9 @@
 
 #include <new>
 
+#include "lib/wcmd.h"
 #include "lib/winit.h"
+#include "lib/wkbrd.h"
 #include "lib/wio.h"
 #include "lib/wwind.h"
 
@@ -156,6 +158,28 @@ int do_mouse_cmd(std::int16_t col, std::int16_t row, std::int16_t right) {
   return 1;
 }
 
-int win_mouse_move() { return 0; }
+int win_mouse_move() {
+  std::int16_t c, r, b;
+  win_mouse_rel(&c, &r, &b);
+  WIND* w = win_on_frame(c, r);
+  if (!(b & 1) || !w) return 0;
+  const std::int16_t sx = c, sy = r;
+  std::int16_t dx = 0, dy = 0;
+  win_move(w, 0, 0, 1);
+  for (;;) {
+    if (usr_fnc) usr_fnc(0);
+    int released = win_mouse_rel(&c, &r, &b);
+    bool moved = c - sx != dx || r - sy != dy;
+    dx = std::int16_t(c - sx);
+    dy = std::int16_t(r - sy);
+    if (released || !(b & 1)) break;
+    if (moved)
+      win_move(w, dx, dy, 1);
+    else
+      wait_input();
+  }
+  win_move(w, dx, dy, 0);
+  return 1;
+}
 
 }  // namespace win

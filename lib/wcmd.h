@@ -1,0 +1,29 @@
+// The interactive side of the window core: what a window does with a key
+// handed to it, the line input of command windows, moving a window with an
+// outline frame, and which window a press on a frame or scroll bar hits.
+#pragma once
+#include <cstdint>
+
+#include "lib/wtypes.h"
+
+namespace win {
+
+extern std::int16_t floating_frame;  // 1 while a move's outline frame is shown
+extern std::int16_t px, py;          // top-left cell of that outline
+
+int wcmd(WIND* w, CMD cmd);
+int win_move(WIND* w, std::int16_t dx, std::int16_t dy, std::int16_t temp);
+WIND* win_on_frame(std::int16_t col, std::int16_t row);
+int win_treat_sb(WIND* w);
+int win_set(WIND* w, char c);
+int wdelete(WIND* w);
+int wgetstr(WIND* w, char* line);
+int wgets(char* line);
+int wecho(WIND* w, std::int16_t flag);
+int wenable(WIND* w);
+int wdisable(WIND* w);
+
+// Characters a command window's line holds (its buffer is 80 bytes).
+constexpr int kCommandMax = 79;
+
+}  // namespace win
