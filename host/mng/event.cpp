@@ -1,6 +1,212 @@
-// System trace messages: not decoded yet; every message is accepted and dropped.
+// System trace messages from the board: interrupt and DMA traces and fatal
+// errors written here, trace events handed to the decoder of the module that
+// produced them. Also the byte-order converters of the trace records and the
+// helpers every decoder shares.
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "host/format.h"
+#include "host/host.h"
+#include "host/mng/decoders.h"
 #include "host/mng/modules.h"
 
 namespace host {
-void mng_event(MSG*) {}
+
+namespace {
+
+constexpr std::uint16_t kTraceFatal = 1;
+constexpr std::uint16_t kTraceIntr = 2;
+constexpr std::uint16_t kTraceEvent = 3;
+constexpr std::uint16_t kTraceDma = 4;
+
+// Board module numbers: the src of a trace event.
+constexpr std::uint8_t kModDriver = 0x00;
+constexpr std::uint8_t kModLapb = 0x01;
+constexpr std::uint8_t kModX25 = 0x02;
+constexpr std::uint8_t kModFt = 0x06;
+constexpr std::uint8_t kModLapd = 0x11;
+constexpr std::uint8_t kModBisync = 0x41;
+constexpr std::uint8_t kModDdcmp = 0x51;
+
+// Interrupt-controller sources, by bit of par.
+constexpr const char* kIntrNames[16] = {"?undef?", "pb0",   "sim1", "sim0",   "timer2", "scp",
+                                        "timer1",  "pb1",   "scc2", "timer0", "scc1",   "dma",
+                                        "dmaerr",  "scc0",  "pb2",  "pb3"};
+
+// Serial-channel events, by channel mode and bit of par.
+constexpr const char* kSccNames[4][8] = {
+    {"HDLC rxbd", "HDLC txbd", "HDLC busy", "HDLC rxfr", "HDLC txe", "HDLC ^IDLE", "HDLC ^CD", "HDLC ^CTS"},
+    {"UART rxbd", "UART txbd", "UART busy", "UART ccr", "UART rbrk", "UART ^IDLE", "UART ^CD", "UART ^CTS"},
+    {"DDCMP rxbd", "DDCMP txbd", "DDCMP busy", "DDCMP rblock", "DDCMP txe", "DDCMP ^IDLE", "DDCMP ^CD",
+     "DDCMP ^CTS"},
+    {"BISYNC rxbd", "BISYNC txbd", "BISYNC busy", "BISYNC rchr", "BISYNC txe", "BISYNC ?undef?", "BISYNC ^CD",
+     "BISYNC ^CTS"},
+};
+// A channel mode the table has no row for names its bits with the table's own marker.
+constexpr const char* kUndefName = "?undef?";
+
+}  // namespace
+
+const char* name_of(std::span<const CodeName> t, std::uint32_t code) {
+  for (const CodeName& c : t)
+    if (c.code == code) return c.name;
+  return nullptr;
+}
+
+const PrimName* prim_of(std::span<const PrimName> t, std::uint32_t code) {
+  for (const PrimName& p : t)
+    if (p.code == code) return &p;
+  return nullptr;
+}
+
+std::string name_or_hex(const char* name, unsigned code) {
+  if (name) return name;
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%x", code);
+  return hex;
+}
+
+void log_prim_line(std::FILE* f, const char* heading, const EVENT_INFO* e, const char* dst_name,
+                   const PrimName* prim, bool result) {
+  std::fprintf(f, "time %.8x %s --> ", unsigned(e->time), heading);
+  if (dst_name)
+    std::fprintf(f, "%-8s ", dst_name);
+  else
+    std::fprintf(f, "%.8x ", unsigned(e->dst));
+  std::fprintf(f, "id %.4x ", unsigned(e->id));
+  if (prim)
+    std::fprintf(f, "%-13s ", prim->name);
+  else
+    std::fprintf(f, "type %.8x ", unsigned(e->type));
+  if (!result) return;
+  const char* res = prim ? name_of(prim->results, e->status) : nullptr;
+  if (res)
+    std::fprintf(f, "(%-13s)", res);
+  else
+    std::fprintf(f, "(stat %.8x)", unsigned(e->status));
+}
+
+int msg_room(const MSG* m) {
+  auto* at = reinterpret_cast<const std::uint8_t*>(m);
+  auto* lo = reinterpret_cast<const std::uint8_t*>(buffer.data);
+  auto* hi = lo + sizeof buffer.data;
+  if (at >= lo && at + kMsgHeadBytes <= hi) return int(hi - at) - kMsgHeadBytes;
+  return kParamBytes;
+}
+
+int msg_valid(const MSG* m) {
+  int room = msg_room(m);
+  return m->len < room ? m->len : room;
+}
+
+int ev_data_count(const EVENT_INFO* e, int room) {
+  int n = e->data_length;
+  if (room < 0) room = 0;
+  return n < room ? n : room;
+}
+
+void log_data_bytes(std::FILE* f, const std::uint8_t* data, int n) {
+  std::fputs(" -> Data: ", f);
+  for (int i = 0; i < n; ++i) std::fprintf(f, "%.2x ", data[i]);
+  std::fputc('\n', f);
+}
+
+void swapEVINFO(EVENT_INFO* e) {
+  swapshort(&e->id);
+  swapshort(&e->type);
+  swapshort(&e->status);
+  swaplong(&e->time);
+  swaplong(&e->par);
+  swapshort(&e->data_length);
+}
+
+void swapDMAINFO(DMA_INFO* d) {
+  swaplong(&d->source);
+  swaplong(&d->dest);
+  swaplong(&d->count);
+}
+
+void intr_log(int id, EVENT_INFO* e) {
+  if (!ev_file) return;
+  if (e->type == 0) {
+    for (int i = 0; i < 16; ++i)
+      if (e->par & (1u << i)) std::fprintf(ev_file, "INTERRUPT: %s\n", kIntrNames[i]);
+  } else if (e->type == 1) {
+    for (int i = 0; i < 8; ++i) {
+      if (!(e->par & (1u << i))) continue;
+      const char* name = e->src < 4 ? kSccNames[e->src][i] : kUndefName;
+      std::fprintf(ev_file, "SCC %d INTR: %s\n", id, name);
+    }
+  }
+  std::fflush(ev_file);
+}
+
+void dma_log(DMA_INFO* d) {
+  if (!ev_file) return;
+  std::fprintf(ev_file, "DMA transfer: source = %x, dest = %x, count = %x\n", unsigned(d->source),
+               unsigned(d->dest), unsigned(d->count));
+  std::fflush(ev_file);
+}
+
+void fatal_log(MSG* m) {
+  if (!err_file) return;
+  auto* f = reinterpret_cast<FATAL_INFO*>(m->param);
+  swaplong(&f->line);
+  swaplong(&f->time);
+  swaplong(&f->p);
+  // Both texts end at their NUL, the file name within its field, the format
+  // within the message: a text without its NUL stops where the board's bytes do.
+  const std::string_view file(f->file, strnlen(f->file, sizeof f->file));
+  const int fmt_at = int(offsetof(FATAL_INFO, fmt));
+  const int fmt_room = msg_valid(m) - fmt_at;
+  std::string_view fmt;
+  if (fmt_room > 0) fmt = std::string_view(f->fmt, strnlen(f->fmt, std::size_t(fmt_room)));
+  const std::string text = format_int(fmt, int(f->p));
+  std::fprintf(err_file, "time %.8x ", unsigned(f->time));
+  std::fputs("ERROR in file ", err_file);
+  std::fwrite(file.data(), 1, file.size(), err_file);
+  std::fprintf(err_file, " line %d:\n              ", int(f->line));
+  std::fwrite(text.data(), 1, text.size(), err_file);
+  std::fputc('\n', err_file);
+  std::fflush(err_file);
+}
+
+void mng_event(MSG* m) {
+  switch (m->hdr.type) {
+    case kTraceFatal:
+      fatal_log(m);
+      return;
+    case kTraceIntr: {
+      auto* e = reinterpret_cast<EVENT_INFO*>(m->param);
+      swapEVINFO(e);
+      intr_log(m->hdr.id, e);
+      return;
+    }
+    case kTraceEvent:
+      break;
+    case kTraceDma: {
+      auto* d = reinterpret_cast<DMA_INFO*>(m->param);
+      swapDMAINFO(d);
+      dma_log(d);
+      return;
+    }
+    default:
+      return;
+  }
+  auto* e = reinterpret_cast<EVENT_INFO*>(m->param);
+  swapEVINFO(e);
+  const int room = msg_valid(m) - kEvDataOffset;
+  switch (e->src) {
+    case kModDriver: driver_log_ev(e, room); break;
+    case kModLapb: lapb_log_ev(e); break;
+    case kModX25: x25_log_ev(e, room); break;
+    case kModFt: ft_log_ev(e, int(m->hdr.err_info & 0xFFFF)); break;
+    case kModLapd: lapd_log_ev(e); break;
+    case kModBisync: bisync_log_ev(e, room); break;
+    case kModDdcmp: ddcmp_log_ev(e, room); break;
+    default: fatal("..\\HOST\\MNG\\EVENT", 82, "SYS_MNG: TRACE_EV from unknown source %x", e->src); break;
+  }
+}
+
 }  // namespace host

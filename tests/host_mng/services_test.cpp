@@ -1,0 +1,304 @@
+// Host file services and the LAPB/LAPD management replies, with the
+// in-process simulated board taking what the host sends back.
+#include <cerrno>
+
+#include "fixture.h"
+#include "host/mng/modules.h"
+#include "platform/clock.h"
+#include "platform/ports.h"
+#include "sim/inprocess.h"
+
+namespace {
+
+using namespace mngtest;
+
+constexpr std::uint8_t kFt = 0x06;          // requesting module
+constexpr std::uint16_t kKeep = 1u << kFt;  // rsp_req: confirmation keeps its parameters
+
+struct Reply {
+  std::uint16_t code = 0, type = 0;
+  std::uint8_t dst = 0, status = 0;
+  std::uint16_t rsp_req = 0;
+  std::uint32_t err_info = 0;
+  std::uint16_t len = 0;
+  Bytes param;
+};
+
+class Services : public Logs {
+ protected:
+  void SetUp() override {
+    Logs::SetUp();
+    platform::use_manual_clock();
+    host::reset_state();
+    auto backend = std::make_unique<sim::CardBackend>();
+    cards = backend.get();
+    platform::ports_set(std::move(backend));
+    std::string a0 = "hostcon", a1 = "300", a2 = "0";
+    char* argv[] = {a0.data(), a1.data(), a2.data()};
+    host::process_args(3, argv);
+    host::CurrentBoard = 0;
+    dir = ::testing::TempDir() + "host_mng_" + std::to_string(::getpid()) + "_";
+  }
+  void TearDown() override {
+    platform::ports_set(nullptr);
+    platform::use_real_clock();
+    Logs::TearDown();
+  }
+  sim::Board& board() { return *cards->card(0x300).board(0); }
+  const std::vector<sim::Packet>& sent() { return board().management_received(); }
+
+  // One request from module FT; the confirmation the board got back.
+  Reply request(std::uint16_t type, const Bytes& param, std::uint16_t rsp_req = kKeep) {
+    Head h;
+    h.type = type;
+    h.dst = 0x80 | kFt;
+    h.rsp_req = rsp_req;
+    const std::size_t before = sent().size();
+    deliver(msg(h, param));
+    Reply r;
+    if (sent().size() != before + 1) {
+      ADD_FAILURE() << "no confirmation for " << std::hex << type;
+      return r;
+    }
+    const sim::Packet& p = sent().back();
+    const std::uint8_t* d = p.data.data();
+    r.code = p.code;
+    r.type = be16(d);
+    r.dst = d[5];
+    r.rsp_req = be16(d + 6);
+    r.status = d[9];
+    r.err_info = host::be32(d + 10);
+    r.len = be16(d + 18);
+    r.param.assign(p.data.begin() + 20, p.data.end());
+    EXPECT_EQ(p.data.size(), 20u + r.len);
+    return r;
+  }
+  static std::uint16_t be16(const std::uint8_t* p) { return host::be16(p); }
+
+  std::uint32_t open(const std::string& path, std::uint16_t type) {
+    Bytes name(path.begin(), path.end());
+    name.push_back(0);
+    Reply r = request(type, name);
+    EXPECT_EQ(r.status, 0) << path;
+    EXPECT_EQ(r.len, 4);
+    return r.param.size() >= 4 ? host::be32(r.param.data()) : 0;
+  }
+  static Bytes words(std::uint32_t a, std::uint32_t b) {
+    Bytes p;
+    put32(p, a);
+    put32(p, b);
+    return p;
+  }
+  static Bytes fw(std::uint32_t fid, std::uint16_t loop, std::uint16_t seq, std::uint8_t flags, const std::string& data) {
+    Bytes p;
+    put32(p, fid);
+    put16(p, loop);
+    put16(p, seq);
+    p.push_back(flags);
+    p.insert(p.end(), data.begin(), data.end());
+    return p;
+  }
+  std::string file(const std::string& name, const std::string& content) {
+    std::string path = dir + name;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(content.data(), 1, content.size(), f);
+    std::fclose(f);
+    return path;
+  }
+
+  sim::CardBackend* cards = nullptr;
+  std::string dir;
+};
+
+TEST_F(Services, LineFileSkipsCommentsAndCutsAtTheMark) {
+  const std::uint32_t h = open(file("lines.txt", "# first line\nABC # note\r\n" + std::string(100, '#') + "\nlast"),
+                               0x7004);
+  Reply r = request(0x700A, words(h, 0));
+  EXPECT_EQ(r.code, 0x300A);
+  EXPECT_EQ(r.type, 0x300A);
+  EXPECT_EQ(r.dst, kFt);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.len, 5);
+  EXPECT_EQ(std::string(r.param.begin(), r.param.end()), std::string("ABC \0", 5));
+  // A comment longer than the line buffer is skipped whole.
+  r = request(0x700A, words(h, 0));
+  EXPECT_EQ(std::string(r.param.begin(), r.param.end()), std::string("last\0", 5));
+  EXPECT_EQ(request(0x700A, words(h, 0)).status, 0x10);
+  // Rewind, then the first text line again.
+  EXPECT_EQ(request(0x7007, words(h, 0)).status, 0);
+  EXPECT_EQ(request(0x700A, words(h, 0)).len, 5);
+}
+
+TEST_F(Services, CompareReportsEofTooSoonWithDumps) {
+  const std::uint32_t h = open(file("ref.bin", "ABCDEFGHIJKL"), 0x7004);
+  Reply r = request(0x700C, fw(h, 1, 2, 0, "ABCDEFGHIJKLMNOPQRST"));
+  EXPECT_EQ(r.code, 0x300C);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err_info, 12u);
+  EXPECT_EQ(r.len, 9);
+  // The FW_INFO header goes back in board order.
+  EXPECT_EQ(host::be32(r.param.data()), h);
+  EXPECT_EQ(be16(r.param.data() + 4), 1);
+  EXPECT_EQ(err(),
+            "------ mismatch ------\n"
+            "loop 1 \tseq 2 \toffset c : EOF too soon\n"
+            "\nreceived data (length 14):\n"
+            "00000000:   4142 4344 4546 4748 494a 4b4c 4d4e 4f50     ABCDEFGHIJKLMNOP\n"
+            "00000010:   5152 5354 " + std::string(30, ' ') + "    QRST\n"
+            "\ndata in file (length c):\n"
+            "00000000:   4142 4344 4546 4748 494a 4b4c " + std::string(10, ' ') + "    ABCDEFGHIJKL\n"
+            "\n");
+}
+
+TEST_F(Services, CompareOutcomes) {
+  const std::uint32_t h = open(file("cmp.bin", "hello\x01world"), 0x7004);
+  // Nothing to compare, no end wanted: success, the file untouched.
+  Reply r = request(0x700C, fw(h, 0, 0, 0, ""));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err_info, 0u);
+  r = request(0x700C, fw(h, 3, 4, 0, "help"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err_info, 3u);
+  EXPECT_NE(err().find("loop 3 \tseq 4 \toffset 3 : Bad data\n"), std::string::npos) << err();
+  fresh_err();
+  // Next block matches, but the file goes on although it should end.
+  r = request(0x700C, fw(h, 5, 6, 1, "o\x01wor"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err_info, 0xFFFFFFFFu);
+  EXPECT_EQ(err(),
+            "------ mismatch ------\nloop 5 \tseq 6: EOF expected\n"
+            "\nreceived data (length 5):\n"
+            "00000000:   6f01 776f 72" + std::string(28 + 4, ' ') + "o.wor\n"
+            "\ndata in file (length 1):\n"
+            "00000000:   6c" + std::string(38 + 4, ' ') + "l\n\n");
+  // Last block with the end where it should be.
+  r = request(0x700C, fw(h, 7, 8, 1, "d"));
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(Services, WriteHexTextAndPrintGoToTheFile) {
+  const std::string path = dir + "out.txt";
+  const std::uint32_t h = open(path, 0x7005);
+  EXPECT_EQ(request(0x7009, fw(h, 0, 0, 0, "raw:")).status, 0);
+  EXPECT_EQ(request(0x7009, fw(h, 0, 0, 0, "")).status, 1);
+  std::string sixteen;
+  for (int i = 0; i < 16; ++i) sixteen += char(i);
+  request(0x700E, fw(h, 0, 0, 0, sixteen));
+  request(0x700E, fw(h, 0, 0, 0, "\xff"));
+  // Text as data, never as a format; announced lengths checked.
+  request(0x700D, fw(h, 0, 0, 0, std::string("%s%n exact\0", 11)));
+  request(0x700D, fw(h, 0, 0, 0, std::string("short\0\0\0\0", 9)));
+  request(0x700D, fw(h, 0, 0, 0, std::string("toolong", 7)));
+  EXPECT_EQ(slurp(path), "raw:00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f\n\nff \n%s%n exactshorttoolon");
+  EXPECT_EQ(err(), "Warning: string too short (short)\nWarning: string too long (toolon)\n");
+  EXPECT_EQ(request(0x7006, words(h, 0)).status, 0);
+}
+
+TEST_F(Services, ReadAndScanRepliesFitThePacket) {
+  std::string big(2000, 'q');
+  const std::uint32_t h = open(file("big.bin", big), 0x7003);
+  Reply r = request(0x7008, words(h, 10));
+  EXPECT_EQ(r.len, 10);
+  EXPECT_EQ(std::string(r.param.begin(), r.param.end()), std::string(10, 'q'));
+  r = request(0x7008, words(h, 0xFFFFFFFF));
+  EXPECT_EQ(r.len, 1006);
+  EXPECT_EQ(err(), "Warning: read count 4294967295 capped to 1006\n");
+  r = request(0x7008, words(h, 5000));
+  EXPECT_EQ(r.len, 2000 - 1016);
+  EXPECT_EQ(r.status, 0);
+  const std::uint32_t s = open(file("hex.txt", "1f 2\n  abc zz 7"), 0x7004);
+  r = request(0x700B, words(s, 5));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.param, (Bytes{0x1f, 0x02, 0xbc}));
+}
+
+TEST_F(Services, HandlesAreCheckedAndNeverReusedWhileOpen) {
+  const std::string a = file("a", "a"), b = file("b", "b");
+  const std::uint32_t ha = open(a, 0x7004), hb = open(b, 0x7004);
+  EXPECT_NE(ha, 0u);
+  EXPECT_NE(ha, hb);
+  EXPECT_EQ(request(0x7006, words(ha, 0)).status, 0);
+  const std::uint32_t hc = open(a, 0x7004);
+  EXPECT_NE(hc, hb);
+  // A closed handle and one never given out: status 1, nothing touched.
+  for (std::uint32_t bad : {ha == hc ? 0u : ha, 0u, 0xDEADu}) {
+    EXPECT_EQ(request(0x7008, words(bad, 4)).status, 1);
+    EXPECT_EQ(request(0x7009, fw(bad, 0, 0, 0, "x")).status, 1);
+    EXPECT_EQ(request(0x700C, fw(bad, 0, 0, 0, "x")).status, 1);
+    EXPECT_EQ(request(0x7006, words(bad, 0)).status, 1);
+  }
+  EXPECT_EQ(slurp(a), "a");
+  EXPECT_NE(err().find("Warning: file request 7008 names unknown handle dead\n"), std::string::npos) << err();
+  // A failed open: handle 0, status 1, the host's error number.
+  Bytes name{'/', 'n', 'o', '/', 's', 'u', 'c', 'h', 0};
+  Reply r = request(0x7004, name);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err_info, std::uint32_t(ENOENT));
+  EXPECT_EQ(host::be32(r.param.data()), 0u);
+}
+
+TEST_F(Services, ConfirmationWithoutKeepCarriesNoParameters) {
+  const std::uint32_t h = open(file("k", "data"), 0x7004);
+  Reply r = request(0x7008, words(h, 4), 0x0001);
+  EXPECT_EQ(r.type, 0x3008);
+  EXPECT_EQ(r.len, 0);
+  EXPECT_EQ(r.rsp_req, 0x0001);
+  // Unknown services in the range are confirmed unchanged.
+  r = request(0x7FFF, words(1, 2));
+  EXPECT_EQ(r.type, 0x3FFF);
+  EXPECT_EQ(r.len, 8);
+}
+
+TEST_F(Services, RxErrorMarkerGoesIntoTheFileUnderTest) {
+  const std::string path = dir + "marked.txt";
+  const std::uint32_t h = open(path, 0x7005);
+  deliver(msg(Head{}, event({0x06, 0, 0, 3, 5, 0, h})));
+  deliver(msg(Head{}, event({0x06, 0, 0, 3, 5, 0, h + 1000})));
+  EXPECT_EQ(slurp(path), "\n\n# RX error 0005\n\n");
+  EXPECT_EQ(ev(), "");
+}
+
+struct LinkCase {
+  const char* name;
+  std::uint8_t dst;
+  std::uint16_t type;
+  std::uint8_t status;
+  bool acts;
+};
+
+TEST_F(Services, LinkManagersAnswerGarbageAndFailedConfirmations) {
+  const LinkCase cases[] = {
+      {"lapb garbage", 0x81, 0x8008, 0x15, true},  {"lapb failed confirmation", 0x81, 0x3004, 1, true},
+      {"lapb confirmation ok", 0x81, 0x3004, 0, false}, {"lapb other error", 0x81, 0x8008, 0x14, false},
+      {"lapd garbage", 0x91, 0x800E, 0x15, true},  {"lapd failed confirmation", 0x91, 0x3004, 1, true},
+      {"lapd other indication", 0x91, 0x8008, 0x15, false}, {"x25 manager drops all", 0x82, 0x3004, 1, false},
+  };
+  for (const LinkCase& c : cases) {
+    const std::size_t before = sent().size();
+    Head h;
+    h.type = c.type;
+    h.dst = c.dst;
+    h.status = c.status;
+    deliver(msg(h, {1, 2, 3, 4}));
+    ASSERT_EQ(sent().size(), before + (c.acts ? 1 : 0)) << c.name;
+    if (!c.acts) continue;
+    const sim::Packet& p = sent().back();
+    EXPECT_EQ(p.code, 0x7004) << c.name;
+    Bytes want = msg(Head{0x7004, c.dst, 2, 0, 0, 0x1234, c.dst}, {});
+    EXPECT_EQ(p.data, want) << c.name;
+  }
+  // Asked for a reply as well: the board gets the request, then the same
+  // request back as the reply, both in board order.
+  Head h;
+  h.type = 0x8008;
+  h.dst = 0x81;
+  h.status = 0x15;
+  h.rsp_req = 4;
+  const std::size_t before = sent().size();
+  deliver(msg(h, {}));
+  ASSERT_EQ(sent().size(), before + 2);
+  EXPECT_EQ(sent()[before].data, sent()[before + 1].data);
+  EXPECT_EQ(sent()[before + 1].code, 0x7004);
+}
+
+}  // namespace
