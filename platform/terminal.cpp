@@ -1,0 +1,614 @@
+// The terminal through ncursesw: presenter, key and mouse reader, bell, and
+// the restoring of the terminal on every way out. All module state is in one
+// record; curses appears nowhere else in the suite.
+#include "platform/terminal.h"
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <linux/tiocl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <bitset>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/glyphs.h"
+#include "platform/keys.h"
+#include "platform/shown.h"
+
+namespace platform {
+namespace {
+
+// Sequences curses does not send itself: button-event mouse tracking (drags),
+// and the kitty keyboard protocol (query, push flags, pop). The flags pushed:
+// 1 disambiguate, 2 press/release events, 8 every key as an escape code,
+// 16 with its text (so shifted characters are right on any layout).
+constexpr const char* kDragOn = "\033[?1002h";
+constexpr const char* kDragOff = "\033[?1002l";
+constexpr const char* kMouseOff = "\033[?1002l\033[?1006l\033[?1000l";
+constexpr const char* kKittyQuery = "\033[?u\033[c";
+constexpr const char* kKittyPush = "\033[>27u";
+constexpr const char* kKittyPop = "\033[<u";
+constexpr int kEscDelayMs = 25;
+constexpr int kReplyWaitMs = 150;
+
+constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGBUS, SIGFPE, SIGILL};
+
+// Curses key codes -> terminal keys.
+struct CursesKey {
+  int code;
+  TermKey key;
+  std::uint8_t mods;
+};
+constexpr CursesKey kCursesKeys[] = {
+    {KEY_UP, TermKey::Up, 0},           {KEY_DOWN, TermKey::Down, 0},     {KEY_LEFT, TermKey::Left, 0},
+    {KEY_RIGHT, TermKey::Right, 0},     {KEY_HOME, TermKey::Home, 0},     {KEY_END, TermKey::End, 0},
+    {KEY_IC, TermKey::Ins, 0},          {KEY_DC, TermKey::Del, 0},        {KEY_PPAGE, TermKey::PgUp, 0},
+    {KEY_NPAGE, TermKey::PgDn, 0},      {KEY_ENTER, TermKey::Enter, 0},   {KEY_BTAB, TermKey::BackTab, 0},
+    {KEY_BACKSPACE, TermKey::Backspace, 0},
+    {KEY_SR, TermKey::Up, kModShift},   {KEY_SF, TermKey::Down, kModShift}, {KEY_SLEFT, TermKey::Left, kModShift},
+    {KEY_SRIGHT, TermKey::Right, kModShift}, {KEY_SHOME, TermKey::Home, kModShift},
+    {KEY_SEND, TermKey::End, kModShift}, {KEY_SIC, TermKey::Ins, kModShift}, {KEY_SDC, TermKey::Del, kModShift},
+    {KEY_SPREVIOUS, TermKey::PgUp, kModShift}, {KEY_SNEXT, TermKey::PgDn, kModShift},
+    {KEY_A1, TermKey::Home, 0},         {KEY_A3, TermKey::PgUp, 0},       {KEY_C1, TermKey::End, 0},
+    {KEY_C3, TermKey::PgDn, 0},
+};
+// Modified cursor keys have no fixed codes: curses numbers them from the
+// terminfo names (kUP5 = Ctrl+Up ...), looked up at start.
+struct ExtendedName {
+  const char* name;
+  TermKey key;
+};
+constexpr ExtendedName kExtendedNames[] = {
+    {"kUP", TermKey::Up},   {"kDN", TermKey::Down}, {"kLFT", TermKey::Left}, {"kRIT", TermKey::Right},
+    {"kHOM", TermKey::Home}, {"kEND", TermKey::End}, {"kIC", TermKey::Ins},  {"kDC", TermKey::Del},
+    {"kPRV", TermKey::PgUp}, {"kNXT", TermKey::PgDn},
+};
+// Function keys past F12 are F1-F12 with modifiers, twelve at a time.
+constexpr std::uint8_t kFunctionKeyMods[] = {0, kModShift, kModCtrl, kModCtrl | kModShift, kModAlt,
+                                             kModAlt | kModShift};
+constexpr TermKey kFunctionKeys[] = {TermKey::F1, TermKey::F2, TermKey::F3, TermKey::F4,
+                                     TermKey::F5, TermKey::F6, TermKey::F7, TermKey::F8,
+                                     TermKey::F9, TermKey::F10, TermKey::F11, TermKey::F12};
+
+class TerminalPresenter : public Presenter {
+ public:
+  void present(Screen& s) override;
+  bool colour() const override;
+};
+
+class TerminalInput : public InputSource {
+ public:
+  void poll(std::deque<InputEvent>& out) override;
+  int held_shift() override;
+  bool has_mouse() const override;
+};
+
+struct Term {
+  bool open = false, suspended = false;
+  int in_fd = 0, out_fd = 1;
+  SCREEN* scr = nullptr;
+  FILE* in = nullptr;
+  FILE* out = nullptr;
+  termios saved{};
+  bool saved_ok = false;
+  bool unicode = false;
+  int colours = 0;
+  std::bitset<256> pairs_made;
+  bool mouse = false, kitty = false, linux_console = false;
+  mmask_t mouse_mask = 0;
+  int held_buttons = 0;  // as the mouse reports told
+  std::vector<CursesKey> extended;
+  KeyDecoder dec;
+  std::deque<InputEvent> early;  // keys typed while the start-up replies came
+  ShownCells shown;
+  bool resized = false, too_small = false;
+  int cursor_state = -1;  // curs_set value in force
+  bool signals = false;
+  struct sigaction old_actions[sizeof(kFatalSignals) / sizeof(int)]{};
+  TerminalPresenter presenter;
+  TerminalInput input;
+};
+
+Term& T() {
+  static Term t;
+  return t;
+}
+
+// What the fatal-signal handler writes: prepared at open, since the handler
+// may only use write() and tcsetattr().
+char g_restore[512];
+std::size_t g_restore_len = 0;
+termios g_saved_termios;
+volatile sig_atomic_t g_restore_armed = 0;
+int g_restore_fd = 1, g_restore_in_fd = 0;
+
+void write_all(int fd, const char* s, std::size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, s, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return;
+    s += w;
+    n -= std::size_t(w);
+  }
+}
+void write_str(int fd, const char* s) { write_all(fd, s, std::strlen(s)); }
+
+const char* cap(const char* name) {
+  const char* s = tigetstr(const_cast<char*>(name));
+  return (s == nullptr || s == reinterpret_cast<char*>(-1)) ? "" : s;
+}
+
+// The sequences that undo what the program set: kitty flags, mouse modes,
+// attributes, hidden cursor, keypad mode and the alternate screen.
+void prepare_restore() {
+  std::string r;
+  if (T().kitty) r += kKittyPop;
+  if (T().mouse) r += kMouseOff;
+  r += cap("sgr0");
+  r += cap("cnorm");
+  r += cap("rmkx");
+  r += cap("rmcup");
+  if (r.size() >= sizeof(g_restore)) r.resize(sizeof(g_restore) - 1);
+  std::memcpy(g_restore, r.data(), r.size());
+  g_restore_len = r.size();
+  g_restore_fd = T().out_fd;
+  g_restore_in_fd = T().in_fd;
+  g_saved_termios = T().saved;
+  g_restore_armed = T().saved_ok ? 1 : 0;
+}
+
+void on_fatal_signal(int sig) {
+  if (g_restore_armed) {
+    g_restore_armed = 0;
+    write_all(g_restore_fd, g_restore, g_restore_len);
+    tcsetattr(g_restore_in_fd, TCSANOW, &g_saved_termios);
+  }
+  // Put back the action found at start and deliver the signal again.
+  Term& t = T();
+  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i)
+    if (kFatalSignals[i] == sig) sigaction(sig, &t.old_actions[i], nullptr);
+  raise(sig);
+}
+
+void install_signals() {
+  Term& t = T();
+  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
+    struct sigaction sa {};
+    sa.sa_handler = on_fatal_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESETHAND;
+    sigaction(kFatalSignals[i], nullptr, &t.old_actions[i]);
+    // A handler the program installed (hostcon's break handler) stays.
+    if (t.old_actions[i].sa_handler == SIG_DFL) sigaction(kFatalSignals[i], &sa, nullptr);
+  }
+  t.signals = true;
+}
+
+void remove_signals() {
+  Term& t = T();
+  if (!t.signals) return;
+  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
+    struct sigaction cur {};
+    sigaction(kFatalSignals[i], nullptr, &cur);
+    if (cur.sa_handler == on_fatal_signal) sigaction(kFatalSignals[i], &t.old_actions[i], nullptr);
+  }
+  t.signals = false;
+}
+
+bool wait_readable(int fd, int ms) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, ms) > 0;
+}
+
+void find_extended_keys() {
+  Term& t = T();
+  t.extended.clear();
+  for (const ExtendedName& e : kExtendedNames)
+    for (int m = 2; m <= 8; ++m) {
+      std::string name = std::string(e.name) + char('0' + m);
+      const char* s = cap(name.c_str());
+      int code = *s ? key_defined(s) : 0;
+      if (code > 0) t.extended.push_back({code, e.key, std::uint8_t((m - 1) & 7)});
+    }
+}
+
+bool map_curses_key(int code, TermKey& key, std::uint8_t& mods) {
+  if (code >= KEY_F(1) && code <= KEY_F(72)) {
+    int n = code - KEY_F(1);
+    if (std::size_t(n / 12) >= std::size(kFunctionKeyMods)) return false;
+    key = kFunctionKeys[n % 12];
+    mods = kFunctionKeyMods[n / 12];
+    return true;
+  }
+  for (const CursesKey& k : kCursesKeys)
+    if (k.code == code) {
+      key = k.key;
+      mods = k.mods;
+      return true;
+    }
+  for (const CursesKey& k : T().extended)
+    if (k.code == code) {
+      key = k.key;
+      mods = k.mods;
+      return true;
+    }
+  return false;
+}
+
+void push_mouse(std::deque<InputEvent>& out, MouseAction a, int button, int col, int row) {
+  InputEvent e;
+  e.kind = InputEvent::Mouse;
+  e.mouse = MouseEvent{a, button, col, row};
+  out.push_back(e);
+}
+
+void read_mouse(std::deque<InputEvent>& out) {
+  Term& t = T();
+  MEVENT ev{};
+  if (getmouse(&ev) != OK) return;
+  int col = ev.x + 1, row = ev.y + 1;
+  struct Buttons {
+    mmask_t pressed, released, clicked;
+  };
+  static const Buttons kButtons[2] = {{BUTTON1_PRESSED, BUTTON1_RELEASED, BUTTON1_CLICKED},
+                                      {BUTTON3_PRESSED, BUTTON3_RELEASED, BUTTON3_CLICKED}};
+  bool reported = false;
+  for (int b = 0; b < 2; ++b) {
+    int bit = 1 << b;
+    if (ev.bstate & kButtons[b].pressed) {
+      // Some terminals repeat the press while dragging: that is motion.
+      if (t.held_buttons & bit) {
+        push_mouse(out, MouseAction::Move, t.held_buttons, col, row);
+      } else {
+        t.held_buttons |= bit;
+        push_mouse(out, MouseAction::Press, b, col, row);
+      }
+      reported = true;
+    }
+    if (ev.bstate & kButtons[b].released) {
+      t.held_buttons &= ~bit;
+      push_mouse(out, MouseAction::Release, b, col, row);
+      reported = true;
+    }
+    if (ev.bstate & kButtons[b].clicked) {
+      push_mouse(out, MouseAction::Press, b, col, row);
+      push_mouse(out, MouseAction::Release, b, col, row);
+      reported = true;
+    }
+  }
+  if (!reported && (ev.bstate & REPORT_MOUSE_POSITION)) push_mouse(out, MouseAction::Move, t.held_buttons, col, row);
+}
+
+void read_replies() {
+  // Start-up queries: the kitty keyboard flags, then the device attributes,
+  // which every terminal answers; the wait ends with that answer.
+  Term& t = T();
+  write_str(t.out_fd, kKittyQuery);
+  std::deque<InputEvent> early;
+  int left = kReplyWaitMs;
+  while (!t.dec.attributes_reply() && left > 0) {
+    if (!wait_readable(t.in_fd, 10)) {
+      left -= 10;
+      continue;
+    }
+    wint_t wch;
+    int r;
+    while ((r = wget_wch(stdscr, &wch)) != ERR) {
+      if (r == KEY_CODE_YES) {
+        TermKey k;
+        std::uint8_t mods = 0;
+        if (map_curses_key(int(wch), k, mods)) t.dec.feed_key(k, mods, early);
+      } else {
+        t.dec.feed_char(char32_t(wch), early);
+      }
+    }
+  }
+  // Keys typed meanwhile are not lost: the first poll hands them out.
+  t.early.insert(t.early.end(), early.begin(), early.end());
+  if (t.dec.kitty_reply()) {
+    write_str(t.out_fd, kKittyPush);
+    t.kitty = true;
+  }
+}
+
+bool linux_shift(int fd, int& bits) {
+  char arg = TIOCL_GETSHIFTSTATE;
+  if (ioctl(fd, TIOCLINUX, &arg) != 0) return false;
+  int s = std::uint8_t(arg);
+  // KG_CTRL (bit 2), KG_ALT (bit 3), KG_CTRLL/KG_CTRLR (bits 6, 7).
+  bits = ((s & 0xC4) ? kShiftCtrl : 0) | ((s & 0x08) ? kShiftAlt : 0);
+  return true;
+}
+
+void set_cursor(int state) {
+  if (T().cursor_state != state) {
+    curs_set(state);
+    T().cursor_state = state;
+  }
+}
+
+chtype acs_of(Acs a) {
+  // acs_map is filled by curses at start: the table is built on first use.
+  static const chtype kAcsChars[] = {
+      ' ',          ACS_ULCORNER, ACS_URCORNER, ACS_LLCORNER, ACS_LRCORNER, ACS_LTEE,    ACS_RTEE,
+      ACS_BTEE,     ACS_TTEE,     ACS_HLINE,    ACS_VLINE,    ACS_PLUS,     ACS_CKBOARD, ACS_BLOCK,
+      ACS_DIAMOND,  ACS_BULLET,   ACS_DEGREE,   ACS_PLMINUS,  ACS_LARROW,   ACS_RARROW,  ACS_UARROW,
+      ACS_DARROW,   ACS_LEQUAL,   ACS_GEQUAL,   ACS_PI,       ACS_STERLING,
+  };
+  return kAcsChars[std::size_t(a)];
+}
+
+void put_cells(int row, int col, const Cell* cells, int n) {
+  Term& t = T();
+  for (int i = 0; i < n; ++i) {
+    const Cell& c = cells[i];
+    CellStyle st = cell_style(c.attr, t.colours);
+    int pair = colour_pair(st, t.colours);
+    if (pair > 0 && !t.pairs_made[std::size_t(pair)]) {
+      init_pair(short(pair), short(st.fg), short(st.bg));
+      t.pairs_made[std::size_t(pair)] = true;
+    }
+    attr_t a = (st.bold ? A_BOLD : 0) | (st.blink ? A_BLINK : 0) | (st.reverse ? A_REVERSE : 0) |
+               (st.underline ? A_UNDERLINE : 0);
+    int y = row - 1, x = col - 1 + i;
+    if (t.unicode) {
+      wchar_t w[2] = {wchar_t(cp437_to_unicode(c.ch)), 0};
+      cchar_t cc;
+      setcchar(&cc, w, a, short(pair), nullptr);
+      mvwadd_wch(stdscr, y, x, &cc);
+    } else {
+      Fallback f = cp437_fallback(c.ch);
+      chtype ch = f.acs != Acs::None ? acs_of(f.acs) : chtype(std::uint8_t(f.ascii));
+      mvwaddch(stdscr, y, x, ch | a | COLOR_PAIR(pair));
+    }
+  }
+}
+
+void TerminalPresenter::present(Screen& s) {
+  Term& t = T();
+  if (!t.open || t.suspended) return;
+  int rows, cols;
+  getmaxyx(stdscr, rows, cols);
+  bool small = rows < kScreenRows || cols < kScreenCols;
+  if (t.resized || small != t.too_small) {
+    t.resized = false;
+    t.too_small = small;
+    werase(stdscr);
+    clearok(curscr, TRUE);
+    t.shown.invalidate();
+    if (small) {
+      char msg[160];
+      std::snprintf(msg, sizeof msg, "This terminal has %d x %d cells; the screen needs 80 x 25. Please enlarge it.",
+                    cols, rows);
+      mvwaddnstr(stdscr, 0, 0, msg, cols);
+    }
+  }
+  if (small) {
+    set_cursor(0);
+    wnoutrefresh(stdscr);
+    doupdate();
+    return;
+  }
+  t.shown.update(s, put_cells);
+  bool cursor_in = s.cursor_col() >= 1 && s.cursor_col() <= kScreenCols && s.cursor_row() >= 1 &&
+                   s.cursor_row() <= kScreenRows;
+  if (s.cursor_visible() && cursor_in) {
+    set_cursor(1);
+    wmove(stdscr, s.cursor_row() - 1, s.cursor_col() - 1);
+  } else {
+    set_cursor(0);
+  }
+  wnoutrefresh(stdscr);
+  doupdate();
+  s.clear_damage();
+}
+
+bool TerminalPresenter::colour() const { return T().colours > 0; }
+
+void TerminalInput::poll(std::deque<InputEvent>& out) {
+  Term& t = T();
+  if (!t.early.empty()) {
+    out.insert(out.end(), t.early.begin(), t.early.end());
+    t.early.clear();
+  }
+  if (!t.open || t.suspended) return;
+  bool waited = false;
+  for (int guard = 0; guard < 4096; ++guard) {
+    wint_t wch;
+    int r = wget_wch(stdscr, &wch);
+    if (r == ERR) {
+      // The rest of a sequence split in transit: wait for it once, briefly.
+      if (t.dec.in_sequence() && !waited) {
+        waited = true;
+        if (wait_readable(t.in_fd, kEscDelayMs)) continue;
+      }
+      t.dec.flush(out);
+      break;
+    }
+    if (r != KEY_CODE_YES) {
+      t.dec.feed_char(char32_t(wch), out);
+    } else if (wch == KEY_MOUSE) {
+      read_mouse(out);
+    } else if (wch == KEY_RESIZE) {
+      t.resized = true;
+    } else {
+      TermKey k;
+      std::uint8_t mods = 0;
+      if (map_curses_key(int(wch), k, mods)) t.dec.feed_key(k, mods, out);
+    }
+  }
+}
+
+int TerminalInput::held_shift() {
+  Term& t = T();
+  int bits = 0;
+  if (t.open && t.linux_console && linux_shift(t.in_fd, bits)) return bits;
+  return -1;
+}
+
+bool TerminalInput::has_mouse() const { return T().mouse; }
+
+void leave_terminal() {
+  Term& t = T();
+  if (t.kitty) write_str(t.out_fd, kKittyPop);
+  if (t.mouse) write_str(t.out_fd, kDragOff);
+  endwin();
+  if (t.saved_ok) tcsetattr(t.in_fd, TCSANOW, &t.saved);
+}
+
+void enter_terminal() {
+  Term& t = T();
+  doupdate();  // curses takes the terminal back
+  if (t.mouse) {
+    mousemask(t.mouse_mask, nullptr);
+    write_str(t.out_fd, kDragOn);
+  }
+  if (t.kitty) write_str(t.out_fd, kKittyPush);
+  clearok(curscr, TRUE);
+  t.shown.invalidate();
+  t.cursor_state = -1;
+}
+
+}  // namespace
+
+int terminal_open(const TerminalOptions& o) {
+  Term& t = T();
+  if (t.open) return 0;
+  if (!isatty(o.in_fd) || !isatty(o.out_fd)) {
+    std::fprintf(stderr, "The screen needs a terminal: standard input and output are not one.\n");
+    return -1;
+  }
+  std::setlocale(LC_CTYPE, "");
+  t.in_fd = o.in_fd;
+  t.out_fd = o.out_fd;
+  t.saved_ok = tcgetattr(o.in_fd, &t.saved) == 0;
+  int in = dup(o.in_fd), outfd = dup(o.out_fd);
+  t.in = in >= 0 ? fdopen(in, "r") : nullptr;
+  t.out = outfd >= 0 ? fdopen(outfd, "w") : nullptr;
+  if (!t.in || !t.out) {
+    std::fprintf(stderr, "Cannot open the terminal: %s\n", std::strerror(errno));
+    if (t.in) std::fclose(t.in);
+    else if (in >= 0) close(in);
+    if (t.out) std::fclose(t.out);
+    else if (outfd >= 0) close(outfd);
+    t.in = t.out = nullptr;
+    return -1;
+  }
+  const char* term = o.term ? o.term : std::getenv("TERM");
+  t.scr = newterm(term, t.out, t.in);
+  if (!t.scr) {
+    std::fprintf(stderr, "Unknown terminal type \"%s\": set TERM to the terminal in use (e.g. xterm-256color).\n",
+                 term ? term : "");
+    std::fclose(t.in);
+    std::fclose(t.out);
+    t.in = t.out = nullptr;
+    return -1;
+  }
+  set_term(t.scr);
+  t.open = true;
+  t.suspended = false;
+  const char* cs = nl_langinfo(CODESET);
+  t.unicode = cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  set_escdelay(kEscDelayMs);
+  t.colours = 0;
+  t.pairs_made.reset();
+  if (has_colors() && start_color() == OK) {
+    if (COLORS >= 16 && COLOR_PAIRS >= 128) t.colours = 16;
+    else if (COLORS >= 8 && COLOR_PAIRS >= 64) t.colours = 8;
+    if (t.colours) assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+  }
+  find_extended_keys();
+  t.mouse = false;
+  if (o.mouse) {
+    t.mouse_mask = mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON3_PRESSED | BUTTON3_RELEASED |
+                                 REPORT_MOUSE_POSITION,
+                             nullptr);
+    t.mouse = t.mouse_mask != 0;
+    if (t.mouse) {
+      mouseinterval(0);
+      write_str(t.out_fd, kDragOn);
+    }
+  }
+  int bits;
+  t.linux_console = linux_shift(t.in_fd, bits);
+  t.kitty = false;
+  t.dec = KeyDecoder{};
+  t.held_buttons = 0;
+  t.resized = true;
+  t.cursor_state = -1;
+  wnoutrefresh(stdscr);
+  doupdate();
+  if (o.kitty && !t.linux_console) read_replies();
+  prepare_restore();
+  if (o.signals) install_signals();
+  static bool at_exit = false;
+  if (!at_exit) {
+    at_exit = true;
+    std::atexit([] { terminal_close(); });
+  }
+  return 0;
+}
+
+bool terminal_active() { return T().open && !T().suspended; }
+
+void terminal_close() {
+  Term& t = T();
+  if (!t.open) return;
+  g_restore_armed = 0;
+  if (!t.suspended) leave_terminal();
+  remove_signals();
+  delscreen(t.scr);
+  t.scr = nullptr;
+  std::fclose(t.in);
+  std::fclose(t.out);
+  t.in = t.out = nullptr;
+  t.open = t.suspended = false;
+  t.kitty = t.mouse = false;
+}
+
+void terminal_suspend() {
+  Term& t = T();
+  if (!t.open || t.suspended) return;
+  leave_terminal();
+  t.suspended = true;
+  g_restore_armed = 0;
+}
+
+void terminal_resume() {
+  Term& t = T();
+  if (!t.open || !t.suspended) return;
+  t.suspended = false;
+  enter_terminal();
+  g_restore_armed = t.saved_ok ? 1 : 0;
+}
+
+Presenter& terminal_presenter() { return T().presenter; }
+InputSource& terminal_input() { return T().input; }
+int terminal_fd() { return T().in_fd; }
+int terminal_colours() { return T().colours; }
+bool terminal_unicode() { return T().unicode; }
+bool terminal_sees_modifiers() { return T().kitty || T().linux_console; }
+
+void terminal_bell() {
+  if (terminal_active()) beep();
+}
+
+}  // namespace platform
