@@ -1,27 +1,32 @@
-// The devices behind the library. Until the platform's keyboard, mouse and
-// sound services are wired in here, the defaults are a display with no
-// input, no mouse and a silent speaker.
+// The devices behind the library: the platform's keyboard and mouse driver,
+// the presenter the program chose, and the error tone.
 #include "lib/wio.h"
 
 #include "platform/idle.h"
+#include "platform/input.h"
 
 namespace win {
 namespace {
-bool no_key() { return false; }
-std::uint16_t no_read() { return 0; }
-int no_shift() { return 0; }
-bool no_mouse() { return false; }
-void no_mouse_read(int*, int*, int*) {}
-int no_count(int) { return 0; }
-void no_mouse_set(int, int) {}
-void no_tone(int, int) {}
-void no_present() {}
-bool colour_display() { return true; }
+platform::Presenter* g_presenter = nullptr;
+ToneFn g_tone = nullptr;
+
+void present_screen() {
+  if (g_presenter) g_presenter->present(platform::screen());
+}
+bool presenter_colour() { return g_presenter ? g_presenter->colour() : true; }
+void tone(int hz, int ms) {
+  if (g_tone) g_tone(hz, ms);
+}
 }  // namespace
 
+void set_presenter(platform::Presenter* p) { g_presenter = p; }
+void set_tone(ToneFn f) { g_tone = f; }
+
 Devices platform_devices() {
-  return Devices{no_key,   no_read,      no_shift, no_mouse,   no_mouse_read,  no_count,
-                 no_count, no_mouse_set, no_tone,  no_present, colour_display};
+  return Devices{platform::key_waiting,    platform::read_key,      platform::shift_state,
+                 platform::last_key_shift, platform::mouse_reset,   platform::mouse_read,
+                 platform::mouse_presses,  platform::mouse_releases, platform::mouse_set,
+                 tone,                     present_screen,          presenter_colour};
 }
 
 Devices devices = platform_devices();

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/screen.h"
+
 namespace win {
 
 constexpr int kShiftCtrl = 0x04;
@@ -13,7 +15,8 @@ constexpr int kShiftAlt = 0x08;
 struct Devices {
   bool (*key_waiting)();
   std::uint16_t (*read_key)();  // one must be waiting
-  int (*shift_state)();         // kShiftCtrl | kShiftAlt
+  int (*shift_state)();         // held now: kShiftCtrl | kShiftAlt
+  int (*last_key_shift)();      // Ctrl/Alt typed with the key read last
   bool (*mouse_reset)();        // true when there is a mouse
   // Position in cells (1-based) and button bits (bit 0 left, bit 1 right).
   void (*mouse_read)(int* col, int* row, int* buttons);
@@ -24,6 +27,13 @@ struct Devices {
   void (*present)();             // show what changed on the screen
   bool (*colour)();              // the display shows colours
 };
+
+// The platform's devices show the screen through this presenter (none: the
+// cells are kept only) and sound the error tone through this function (none:
+// silence); the program sets both once at start.
+void set_presenter(platform::Presenter* p);
+using ToneFn = void (*)(int hz, int ms);
+void set_tone(ToneFn f);
 
 // The devices in use; by default those of the platform.
 extern Devices devices;

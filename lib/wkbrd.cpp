@@ -186,7 +186,7 @@ void kbrd_copy_in(const KBRD_CMD in[kBindings]) {
 int get_kbrd_input(CMD* k) {
   std::uint16_t code = devices.read_key();
   int ascii = code & 0xFF, scan = code >> 8;
-  int shift = devices.shift_state();
+  int shift = devices.shift_state() | devices.last_key_shift();
   if (shift & kShiftCtrl) *k = CMD{std::int16_t(ascii + 96), kCmdCtrl};
   else if (shift & kShiftAlt) *k = CMD{std::int16_t(scan), kCmdAlt};
   else if (ascii != 0) *k = CMD{std::int16_t(ascii), kCmdChar};

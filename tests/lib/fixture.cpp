@@ -22,6 +22,7 @@ std::uint16_t s_read_key() {
   return k;
 }
 int s_shift() { return script.shift; }
+int s_no_shift() { return 0; }
 bool s_mouse_reset() { return script.mouse; }
 void s_mouse_read(int* c, int* r, int* b) {
   *c = script.col;
@@ -51,8 +52,8 @@ bool s_colour() { return script.colour; }
 void LibTest::SetUp() {
   script = Script{};
   platform::use_manual_clock();
-  win::devices = win::Devices{s_key_waiting, s_read_key, s_shift,  s_mouse_reset, s_mouse_read, s_presses,
-                              s_releases,    s_mouse_set, s_tone,  s_present,     s_colour};
+  win::devices = win::Devices{s_key_waiting, s_read_key,  s_shift, s_no_shift, s_mouse_reset, s_mouse_read,
+                              s_presses,     s_releases,  s_mouse_set, s_tone, s_present,   s_colour};
   platform::screen().clear();
   win::MONO_CARD = 0;
   win::KEY_COLOR = 0x74;
