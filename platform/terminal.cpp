@@ -226,7 +226,7 @@ void find_extended_keys() {
 }
 
 bool map_curses_key(int code, TermKey& key, std::uint8_t& mods) {
-  if (code >= KEY_F(1) && code <= KEY_F(72)) {
+  if (code >= KEY_F(1) && code <= KEY_F(63)) {
     int n = code - KEY_F(1);
     if (std::size_t(n / 12) >= std::size(kFunctionKeyMods)) return false;
     key = kFunctionKeys[n % 12];
