@@ -185,10 +185,7 @@ int win_init(std::int16_t left, std::int16_t top, std::int16_t right, std::int16
 }
 
 int errorsound() {
-  if (ERROR_SOUND) {
-    devices.tone(500, 250);
-    platform::wait_ms(250);
-  }
+  if (ERROR_SOUND) devices.tone(500, 250);
   return 0;
 }
 

@@ -1,32 +1,28 @@
-// The devices behind the library: the platform's keyboard and mouse driver,
-// the presenter the program chose, and the error tone.
+// The devices behind the library: the platform's keyboard, mouse driver and
+// speaker, and the presenter the program chose.
 #include "lib/wio.h"
 
 #include "platform/idle.h"
 #include "platform/input.h"
+#include "platform/sound.h"
 
 namespace win {
 namespace {
 platform::Presenter* g_presenter = nullptr;
-ToneFn g_tone = nullptr;
 
 void present_screen() {
   if (g_presenter) g_presenter->present(platform::screen());
 }
 bool presenter_colour() { return g_presenter ? g_presenter->colour() : true; }
-void tone(int hz, int ms) {
-  if (g_tone) g_tone(hz, ms);
-}
 }  // namespace
 
 void set_presenter(platform::Presenter* p) { g_presenter = p; }
-void set_tone(ToneFn f) { g_tone = f; }
 
 Devices platform_devices() {
   return Devices{platform::key_waiting,    platform::read_key,      platform::shift_state,
                  platform::last_key_shift, platform::mouse_reset,   platform::mouse_read,
                  platform::mouse_presses,  platform::mouse_releases, platform::mouse_set,
-                 tone,                     present_screen,          presenter_colour};
+                 platform::tone_wait,      present_screen,          presenter_colour};
 }
 
 Devices devices = platform_devices();

@@ -23,17 +23,14 @@ struct Devices {
   int (*mouse_presses)(int button);   // presses counted since the last such query
   int (*mouse_releases)(int button);  // releases counted since the last such query
   void (*mouse_set)(int col, int row);
-  void (*tone)(int hz, int ms);  // sound for ms milliseconds (the caller waits)
+  void (*tone)(int hz, int ms);  // sounds for ms milliseconds, then returns
   void (*present)();             // show what changed on the screen
   bool (*colour)();              // the display shows colours
 };
 
 // The platform's devices show the screen through this presenter (none: the
-// cells are kept only) and sound the error tone through this function (none:
-// silence); the program sets both once at start.
+// cells are only kept); the program sets it once at start.
 void set_presenter(platform::Presenter* p);
-using ToneFn = void (*)(int hz, int ms);
-void set_tone(ToneFn f);
 
 // The devices in use; by default those of the platform.
 extern Devices devices;

@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "lib/win.h"
 #include "platform/clock.h"
 #include "platform/input.h"
+#include "platform/sound.h"
 
 namespace {
 
@@ -46,7 +49,9 @@ class PlatformDevices : public ::testing::Test {
   Recorder rec;
 };
 
-TEST_F(PlatformDevices, PopupIsPresentedAndAnsweredByAKey) {
+TEST_F(PlatformDevices, PopupIsPresentedSoundsTheToneAndIsAnsweredByAKey) {
+  platform::RecordingSpeaker speaker;
+  platform::set_speaker(&speaker);
   rec.after = [this] {
     rec.after = nullptr;
     in.text("y");
@@ -58,6 +63,8 @@ TEST_F(PlatformDevices, PopupIsPresentedAndAnsweredByAKey) {
   EXPECT_EQ(rec.shown[std::size_t(y - 1)][std::size_t(x - 1)].attr, 0x7F);
   EXPECT_EQ(rec.shown[std::size_t(y)][std::size_t(x)].ch, 'P');
   EXPECT_EQ(rec.shown[std::size_t(y)][std::size_t(x)].attr, 0x70);
+  EXPECT_EQ(speaker.calls, (std::vector<std::string>{"start 500", "stop"}));
+  platform::set_speaker(nullptr);
 }
 
 int ctrl_calls = 0;
