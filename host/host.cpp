@@ -27,10 +27,12 @@ int abort_reset_done = 0;
 int run_user_sw = 1;
 unsigned long packets_seen = 0;
 int serial_stop_bits = 1;
+bool accept_options = true;
+const char* release_product = "TERNA";
+static const char kDefaultNotice[] = "TERNA host suite for Linux: board link, monitor and protocol-software front end\n";
+const char* release_notice = kDefaultNotice;
 FrontEnd frontend;
 
-// The notice written after the board's release line in the event log.
-static const char kNoticeLine[] = "TERNA host suite for Linux: board link, monitor and protocol-software front end\n";
 
 int isxstr(const char* s) {
   for (; *s; ++s)
@@ -108,6 +110,11 @@ void process_args(int argc, char** argv) {
         break;
       }
       case 5: {
+        if (!accept_options) {
+          std::fprintf(stderr, "Warning: bad parameter (%s). Ignored\n", s);
+          zic = -1;
+          break;
+        }
         char c1 = char(std::toupper(static_cast<unsigned char>(s[1])));
         char c2 = c1 ? char(std::toupper(static_cast<unsigned char>(s[2]))) : '\0';
         if (c1 == 'M') {
@@ -233,13 +240,13 @@ void hard_fnc() {
 
 void print_revision(int c1, int c2) {
   if (ev_file) {
-    std::fprintf(ev_file, "TERNA Software Release %d.%d\n", c1, c2);
-    std::fputs(kNoticeLine, ev_file);
+    std::fprintf(ev_file, "%s Software Release %d.%d\n", release_product, c1, c2);
+    std::fputs(release_notice, ev_file);
   }
   if (c1 == host_ver && c2 == host_rev) return;
   if (ev_file) std::fprintf(ev_file, "Warning: running host version %d.%d\n", host_ver, host_rev);
   if (err_file) {
-    std::fprintf(err_file, "TERNA Software Release %d.%d\n", c1, c2);
+    std::fprintf(err_file, "%s Software Release %d.%d\n", release_product, c1, c2);
     std::fprintf(err_file, "Warning: running host version %d.%d\n", host_ver, host_rev);
   }
 }
@@ -253,6 +260,9 @@ void reset_state() {
   run_user_sw = 1;
   packets_seen = 0;
   serial_stop_bits = 1;
+  release_product = "TERNA";
+  release_notice = kDefaultNotice;
+  accept_options = true;
   serial_byte_timeout_ms = 2000;
   control = 0;
   status = 0;

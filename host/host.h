@@ -51,6 +51,14 @@ void abort_fnc();
 void soft_fnc();
 void hard_fnc();
 void print_revision(int c1, int c2);
+// The product named in the release line ("TERNA"; the console host says "TERNA-470").
+extern const char* release_product;
+// The notice line written after it in the event log.
+extern const char* release_notice;
+
+// Whether '-' arguments are options (the console host takes none: they
+// draw the bad-parameter warning).
+extern bool accept_options;
 
 // Stop bits used when a serial board is opened (hostcon uses 2).
 extern int serial_stop_bits;

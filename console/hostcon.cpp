@@ -1,0 +1,515 @@
+// Console host: key queue, control keys, console pass-through with the
+// board's screen-control bytes, legend menu, target selection, and the pass
+// over the boards.
+#include "console/hostcon.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "host/host.h"
+#include "host/mng.h"
+#include "host/zeb.h"
+#include "platform/idle.h"
+#include "platform/input.h"
+
+namespace con {
+
+KeyQueue key_queue;
+bool pending[kPendingCount];
+volatile std::sig_atomic_t break_seen = 0;
+int gui_query = 0;
+TextWindow win;
+bool mono = false;
+char** argv_ = nullptr;
+Terminal term;
+
+namespace {
+
+// The second character of an extended key (the PC gives 0, then the scan code).
+int extended_second = -1;
+
+// Control keys outside the menu and the command each marks.
+struct ControlKey {
+  char key;
+  Pending cmd;
+};
+constexpr ControlKey kControlKeys[] = {
+    {1, kAbort}, {2, kProbe}, {5, kShell}, {6, kLegend}, {12, kLegend},
+    {18, kReset}, {20, kSelect}, {24, kExit}, {25, kHardReset},
+};
+
+const ControlKey* control_key(char c) {
+  for (const auto& k : kControlKeys)
+    if (k.key == c) return &k;
+  return nullptr;
+}
+
+// The legend menu: its options in screen order and what each asks for.
+struct LegendOption {
+  const char* text;
+  int cmd;  // a Pending value, or -1 for none
+  char key;  // the control key that chooses it at once
+};
+constexpr LegendOption kLegendOptionsTable[] = {
+    {"Enter/exit legend menu   (cntrl-L)", -1, 12},
+    {"Escape to shell          (cntrl-E)", kShell, 5},
+    {"Abort target TERNA       (cntrl-A)", kAbort, 1},
+    {"Reset target TERNA       (cntrl-R)", kReset, 18},
+    {"Hard reset target TERNA  (cntrl-Y)", kHardReset, 25},
+    {"Probe all boards         (cntrl-B)", kProbe, 2},
+    {"Select target TERNA      (cntrl-T)", kSelect, 20},
+    {"Exit host program        (cntrl-X)", kExit, 24},
+};
+constexpr int kLegendOptions = int(sizeof kLegendOptionsTable / sizeof kLegendOptionsTable[0]);
+constexpr int kLegendFirstRow = 12;
+constexpr int kLegendColumn = 14;
+
+// The notice of the console host, in the legend frame and after the release line.
+constexpr const char* kFrameNotice[] = {
+    "        *   Console host for Linux: boards on ZIC or COM  *\n",
+    "        *   Logs: vexil.err (errors), vexil.ev (events)   *\n",
+};
+constexpr char kReleaseNotice[] = "TERNA-470 console host for Linux\n";
+
+// Console-output parser state that spans packets: a control byte waiting
+// for its parameters, or bytes of the query echo still to drop.
+struct OutState {
+  std::uint8_t op = 0;
+  std::uint8_t param[2] = {0, 0};
+  int have = 0, need = 0;
+  int drop = 0;
+};
+OutState out_state;
+
+void write_text(const char* s) { win.write(s); }
+
+void send_packet(int board, std::uint16_t code, int len) {
+  host::pmsg->code = code;
+  host::pmsg->len = std::uint16_t(len);
+  host::swapPMSG(host::pmsg);
+  if (host::pwrite(board, reinterpret_cast<unsigned char*>(host::pmsg), 4 + len) < 4 + len) CommFailure(board);
+}
+
+void present() {
+  if (term.present) term.present();
+}
+
+}  // namespace
+
+std::uint8_t highlight() { return mono ? 0x70 : 0x71; }
+
+bool KeyQueue::push(char c) {
+  if (count == kSize) return false;
+  q[wr] = c;
+  wr = (wr + 1) % kSize;
+  ++count;
+  return true;
+}
+
+bool KeyQueue::pop(char* c) {
+  if (count == 0) return false;
+  *c = q[rd];
+  rd = (rd + 1) % kSize;
+  --count;
+  return true;
+}
+
+void reset_console() {
+  key_queue.clear();
+  for (bool& p : pending) p = false;
+  break_seen = 0;
+  gui_query = 0;
+  out_state = OutState{};
+  extended_second = -1;
+  win = TextWindow{};
+}
+
+int read_key(char* key) {
+  if (break_seen) {
+    break_seen = 0;
+    *key = 3;
+    return 1;
+  }
+  if (extended_second >= 0) {
+    *key = char(extended_second);
+    extended_second = -1;
+    return 1;
+  }
+  if (platform::shift_state() & platform::kShiftAlt) {
+    pending[kLegend] = true;
+    platform::release_latches();
+    return 0;
+  }
+  if (!platform::key_waiting()) return 0;
+  platform::Key k = platform::read_key_event();
+  if (k.shift & platform::kShiftAlt) {
+    // Alt typed with a key: the terminal's way of showing Alt held.
+    pending[kLegend] = true;
+    return 0;
+  }
+  if (k.ascii == 0) {
+    *key = 0;
+    extended_second = k.scan;
+    return 1;
+  }
+  if (const ControlKey* c = control_key(char(k.ascii))) {
+    pending[c->cmd] = true;
+    return 0;
+  }
+  *key = char(k.ascii);
+  return 1;
+}
+
+int console_answer() {
+  int i = 0;
+  bool paused = false;
+  char k;
+  for (;;) {
+    if (!key_queue.pop(&k) && !read_key(&k)) break;
+    if (k == 17) {
+      paused = false;
+    } else if (k == 19) {
+      paused = true;
+    } else if (k == 1 || k == 12 || k == 18 || k == 20 || k == 24 || k == 25) {
+      // control keys that reached the queue are never sent
+    } else if (!paused && i < host::kPacketData) {
+      host::pmsg->data[i++] = std::uint8_t(k);
+    }
+  }
+  return i;
+}
+
+void console_out(const std::uint8_t* data, int len) {
+  OutState& st = out_state;
+  for (int n = 0; n < len; ++n) {
+    const std::uint8_t b = data[n];
+    if (st.drop > 0) {
+      --st.drop;
+      continue;
+    }
+    if (st.need > 0) {
+      st.param[st.have++] = b;
+      if (st.have < st.need) continue;
+      st.need = 0;
+      switch (st.op) {
+        case 0x83:
+          win.gotoxy((st.param[1] & 0x7F) + 1, (st.param[0] & 0x7F) + 1);
+          break;
+        case 0x84:
+          win.gotoxy(1, kWinRows - (st.param[0] & 0x7F));
+          break;
+        case 0x89:
+          host::TargetBoard = std::int16_t(st.param[0] & 0x7F);
+          break;
+        case 0x8A:
+          release_check(st.param[0] & 0x7F, st.param[1] & 0x7F);
+          break;
+      }
+      continue;
+    }
+    if (b == 0xB0) {
+      gui_query = 1;
+    } else if (b == '0' && gui_query == 2) {
+      gui_query = 0;
+      st.drop = 2;
+    } else if (b == 0x09) {
+      int col = win.wherex();
+      int next = ((col - 1) / 8 + 1) * 8 + 1;
+      for (; col < next && col <= kWinCols; ++col) win.put(' ');
+    } else if (b == 0x08) {
+      if (win.wherex() > 1) {
+        win.gotoxy(win.wherex() - 1, win.wherey());
+        win.put(' ');
+        win.gotoxy(win.wherex() - 1, win.wherey());
+      }
+    } else if (b < 0x80) {
+      win.put(b);
+    } else if (b == 0x80 || b == 0x82) {
+      win.clear();
+    } else if (b == 0x81) {
+      host::goodbye();
+    } else if (b == 0x83 || b == 0x84 || b == 0x8A) {
+      st.op = b;
+      st.have = 0;
+      st.need = 2;
+    } else if (b == 0x89) {
+      st.op = b;
+      st.have = 0;
+      st.need = 1;
+    } else if (b == 0x85) {
+      const int col = win.wherex(), row = win.wherey();
+      for (int i = 0; i < kWinCols - col; ++i) win.put(' ');
+      win.gotoxy(col, row);
+    } else if (b == 0x86) {
+      const int col = win.wherex(), row = win.wherey();
+      for (int r = row, c = col; r < kWinRows; ++r, c = 1) {
+        win.gotoxy(c, r);
+        for (int i = 0; i < kWinCols - c; ++i) win.put(' ');
+      }
+      win.gotoxy(col, row);
+    } else if (b == 0x87) {
+      win.set_attr(highlight());
+    } else if (b == 0x88) {
+      win.set_attr(kNormal);
+    } else {
+      char line[64];
+      std::snprintf(line, sizeof line, "bad string type (%x) len = %d\n", b, len - n - 1);
+      write_text(line);
+    }
+  }
+}
+
+void release_check(int c1, int c2) {
+  host::release_product = "TERNA-470";
+  host::release_notice = kReleaseNotice;
+  host::print_revision(c1, c2);
+}
+
+void CommFailure(int board) {
+  char line[96];
+  win.set_attr(highlight());
+  std::snprintf(line, sizeof line, "\n Communication failure with board %d. (Press control-B to retry)\n",
+                host::args[board].zeb);
+  write_text(line);
+  win.set_attr(kNormal);
+  if (host::err_file) {
+    std::fprintf(host::err_file, "Communication failure with board %d\n", board);
+    std::fflush(host::err_file);
+  }
+  host::args[board].flags |= host::kFailed;
+  present();
+  host::sleep(2);
+}
+
+int wait_key(char* key, bool alt_is_ctrl_l) {
+  for (;;) {
+    if (!platform::input_source()) return 0;
+    if (alt_is_ctrl_l && (platform::shift_state() & platform::kShiftAlt)) {
+      // Held Alt counts when it is let go; a latched stand-in at once.
+      platform::release_latches();
+      while (platform::shift_state() & platform::kShiftAlt) {
+        present();
+        platform::idle_wait(50);
+      }
+      *key = 12;
+      return 1;
+    }
+    if (platform::key_waiting()) {
+      platform::Key k = platform::read_key_event();
+      if (alt_is_ctrl_l && (k.shift & platform::kShiftAlt)) {
+        *key = 12;
+        return 1;
+      }
+      if (k.ascii == 0) {
+        // The extended key's scan code, as the menu reads the second character.
+        *key = char(k.scan);
+        return 1;
+      }
+      *key = char(k.ascii);
+      return 1;
+    }
+    present();
+    platform::idle_wait(-1);
+  }
+}
+
+void legend_menu() {
+  win.set_attr(kNormal);
+  win.clear();
+  char title[96];
+  std::snprintf(title, sizeof title, "        *      TERNA-470 Host Interface Environment (%d.%d) *\n", host::host_ver,
+                host::host_rev);
+  write_text("\n");
+  write_text("        ***************************************************\n");
+  write_text(title);
+  for (const char* n : kFrameNotice) write_text(n);
+  write_text("        * * * * * * * * * * * * * * * * * * * * * * * * * *\n");
+  write_text("        *                                                 *\n");
+  write_text("        *  Press ALT (or cntrl-L) to enter this menu      *\n");
+  write_text("        *  Scroll with arrow keys or j (down) and k (up)  *\n");
+  write_text("        *  Press <RETURN> to perform the current option   *\n");
+  write_text("        *                                                 *\n");
+  for (const auto& o : kLegendOptionsTable) {
+    write_text("        *    ");
+    write_text(o.text);
+    write_text("           *\n");
+  }
+  write_text("        ***************************************************\n");
+
+  // The Alt that opened the menu is not the one that closes it.
+  platform::release_latches();
+  while (platform::input_source() && (platform::shift_state() & platform::kShiftAlt)) {
+    present();
+    platform::idle_wait(50);
+  }
+
+  int n = 0;
+  int chosen = -1;
+  auto show = [&](int opt, std::uint8_t attr) {
+    win.gotoxy(kLegendColumn, kLegendFirstRow + opt);
+    win.set_attr(attr);
+    write_text(kLegendOptionsTable[opt].text);
+    win.set_attr(kNormal);
+  };
+  while (chosen < 0) {
+    show(n, highlight());
+    win.gotoxy(kLegendColumn - 2, kLegendFirstRow + n);
+    char k;
+    if (!wait_key(&k, true)) break;
+    bool direct = false;
+    for (int i = 0; i < kLegendOptions; ++i) {
+      if (k == kLegendOptionsTable[i].key || (k == 6 && i == 0)) {
+        chosen = i;
+        direct = true;
+        break;
+      }
+    }
+    if (direct) break;
+    if (k == '\r' || k == '\n') {
+      chosen = n;
+    } else if (k == 'A' || k == 'H' || k == 'k') {
+      show(n, kNormal);
+      n = (n + kLegendOptions - 1) % kLegendOptions;
+    } else if (k == 'B' || k == 'P' || k == 'j') {
+      show(n, kNormal);
+      n = (n + 1) % kLegendOptions;
+    }
+  }
+  if (chosen >= 0 && kLegendOptionsTable[chosen].cmd >= 0) pending[kLegendOptionsTable[chosen].cmd] = true;
+  win.clear();
+}
+
+void select_target() {
+  win.clear();
+  char line[160];
+  std::snprintf(line, sizeof line, "Current board number is %d\n\n", host::TargetBoard);
+  write_text(line);
+  write_text("   Target group is:\n\n");
+  for (int j = 0; j < host::num_boards; ++j) {
+    const host::ARGS& a = host::args[j];
+    if (a.flags & host::kSerialDevice)
+      std::snprintf(line, sizeof line, "    %d:  %s", j, argv_ ? argv_[a.zeb] : "?");
+    else
+      std::snprintf(line, sizeof line, "    %d:  ZIC %x,  ZEB %x", j, a.zic, a.zeb);
+    write_text(line);
+    if (a.flags & host::kFailed) write_text("     (FAILED)");
+    write_text("\n");
+  }
+  for (;;) {
+    write_text("\n\nEnter board number ('!' to abort):   ");
+    char k;
+    if (!wait_key(&k, false) || k == '!') break;
+    const int d = k - '0';
+    if (k >= '0' && k <= '9' && d < host::num_boards) {
+      if (!(host::args[d].flags & host::kFailed)) {
+        host::TargetBoard = std::int16_t(d);
+        break;
+      }
+      std::snprintf(line, sizeof line, "%d\nNot allowed (communication has failed)\n", d);
+      write_text(line);
+    } else {
+      write_text("???");
+    }
+  }
+  win.clear();
+}
+
+int board_pass() {
+  int handled = 0;
+  for (int j = 0; j < host::num_boards; ++j) {
+    host::CurrentBoard = std::int16_t(j);
+    if (host::args[j].flags & host::kFailed) continue;
+    if (host::read_msg(j) != 0) continue;
+    ++handled;
+    switch (host::pmsg->code) {
+      case host::kCodeConsolePoll: {
+        int len = 0;
+        if (j == host::TargetBoard) {
+          if (gui_query == 1) {
+            // The board asked whether a windowed host is present: say no.
+            // Typed keys stay queued for the next poll.
+            gui_query = 2;
+            host::pmsg->data[0] = '0';
+            host::pmsg->data[1] = '\r';
+            len = 2;
+          } else {
+            len = console_answer();
+          }
+        }
+        send_packet(j, host::kCodeConsoleData, len);
+        break;
+      }
+      case host::kCodeConsoleData:
+        if (j == host::TargetBoard) console_out(host::pmsg->data, host::pmsg->len);
+        break;
+      default:
+        host::treat_mng_msg();
+        break;
+    }
+  }
+  return handled;
+}
+
+void take_pending() {
+  const int t = host::TargetBoard;
+  if (pending[kAbort]) {
+    pending[kAbort] = false;
+    host::pselect(t);
+    host::pabort(t);
+  } else if (pending[kReset]) {
+    pending[kReset] = false;
+    host::pselect(t);
+    host::preset(t);
+  } else if (pending[kHardReset]) {
+    pending[kHardReset] = false;
+    host::pselect(t);
+    host::phardreset(t);
+  } else if (pending[kLegend]) {
+    pending[kLegend] = false;
+    legend_menu();
+  } else if (pending[kProbe]) {
+    pending[kProbe] = false;
+    for (auto& a : host::args) a.flags &= std::uint8_t(~host::kFailed);
+  } else if (pending[kShell]) {
+    pending[kShell] = false;
+    run_shell();
+  } else if (pending[kSelect]) {
+    pending[kSelect] = false;
+    select_target();
+  }
+}
+
+void screen_setup() {
+  win.set_attr(kNormal);
+  win.clear();
+}
+
+void run_shell() {
+  if (term.suspend) term.suspend();
+  std::fputs("\n\nType 'exit' to return\n", stdout);
+  std::fflush(stdout);
+  const char* shell = std::getenv("SHELL");
+  if (!shell || !*shell) shell = "/bin/sh";
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    // The user's shell as an interactive child; it gets Ctrl-C, we ignore it meanwhile.
+    std::signal(SIGINT, SIG_DFL);
+    ::execl(shell, shell, static_cast<char*>(nullptr));
+    std::perror(shell);
+    _exit(127);
+  }
+  if (pid > 0) {
+    int status;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  if (term.resume) term.resume();
+  screen_setup();
+}
+
+}  // namespace con

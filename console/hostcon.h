@@ -1,0 +1,64 @@
+// The console host: the target board's console on a plain text screen with
+// its screen-control bytes, keystrokes as the answers to its console polls,
+// the control keys and the legend menu (abort, reset, hard reset, probe,
+// select target, shell, exit), and the same logs and host services as the
+// windowed host.
+#pragma once
+#include <csignal>
+#include <cstdint>
+
+#include "console/textwin.h"
+
+namespace con {
+
+// Keystrokes typed between polls of the target board, oldest first.
+struct KeyQueue {
+  static constexpr int kSize = 80;
+  char q[kSize];
+  int rd = 0, wr = 0, count = 0;
+  bool push(char c);  // false when full (the key is refused)
+  bool pop(char* c);
+  void clear() { rd = wr = count = 0; }
+};
+
+enum Pending { kAbort, kReset, kHardReset, kLegend, kProbe, kShell, kSelect, kExit, kPendingCount };
+
+extern KeyQueue key_queue;
+extern bool pending[kPendingCount];
+extern volatile std::sig_atomic_t break_seen;
+extern int gui_query;
+extern TextWindow win;
+extern bool mono;     // monochrome colours
+extern char** argv_;  // for the device names of serial boards
+
+constexpr std::uint8_t kNormal = 0x07;
+std::uint8_t highlight();
+
+// What the program's main gives the console host for its terminal; null
+// members do nothing (tests).
+struct Terminal {
+  void (*present)() = nullptr;
+  void (*suspend)() = nullptr;
+  void (*resume)() = nullptr;
+  void (*bell)() = nullptr;
+};
+extern Terminal term;
+
+int read_key(char* key);
+int console_answer();  // builds the answer in the packet buffer; its length
+void console_out(const std::uint8_t* data, int len);
+void legend_menu();
+void select_target();
+void CommFailure(int board);
+void release_check(int c1, int c2);
+// One pass over the boards; returns the number of packets handled.
+int board_pass();
+// Takes at most one pending command, in the fixed order.
+void take_pending();
+void screen_setup();
+void run_shell();
+// Waits for the next key (serving nothing meanwhile); 0 when no input source.
+int wait_key(char* key, bool alt_is_ctrl_l);
+void reset_console();  // state at program start (tests)
+
+}  // namespace con

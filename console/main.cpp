@@ -1,0 +1,117 @@
+// hostcon: the console host on the terminal.
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include "console/hostcon.h"
+#include "host/host.h"
+#include "host/seam.h"
+#include "platform/idle.h"
+#include "platform/input.h"
+#include "platform/ports.h"
+#include "platform/terminal.h"
+#include "sim/inprocess.h"
+
+namespace {
+
+void on_break(int) { con::break_seen = 1; }
+
+void present() { platform::terminal_presenter().present(platform::screen()); }
+void suspend() { platform::terminal_suspend(); }
+void resume() {
+  platform::terminal_resume();
+  con::mono = platform::terminal_colours() == 0;
+}
+void close_screen() { platform::terminal_close(); }
+void comm_failure() { con::CommFailure(host::CurrentBoard); }
+
+void usage() {
+  std::printf(
+      "Usage: hostcon [board ...]\n"
+      "\n"
+      "The console host: the target board's console on this terminal, keystrokes\n"
+      "to the board, trace and management messages into vexil.ev, errors into\n"
+      "vexil.err.\n"
+      "\n"
+      "Boards: a hexadecimal ZIC card address followed by ZEB numbers 0-7\n"
+      "(300 0 1: two boards on the card at 0x300), or COM1-COM4.\n"
+      "  TERNA_ZIC    unset or sim: built-in simulated card; unix:PATH: the card\n"
+      "               of a running ternasim; io: real I/O ports (root)\n"
+      "  TERNA_COMn   device of COMn (default /dev/ttyS0-3)\n"
+      "\n"
+      "Control keys (never sent to the board):\n"
+      "  Ctrl-A abort   Ctrl-R reset   Ctrl-Y hard reset   Ctrl-B probe boards\n"
+      "  Ctrl-T select target   Ctrl-E shell   Ctrl-L or Ctrl-F legend menu\n"
+      "  Ctrl-X exit    Ctrl-S / Ctrl-Q pause / resume sending typed keys\n"
+      "Holding Alt opens the legend menu where the terminal reports held keys\n"
+      "(kitty keyboard protocol, Linux console); elsewhere Alt with any key, or\n"
+      "the stand-in key, does:\n%s",
+      platform::stand_in_help().c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      usage();
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("hostcon %d.%d\n", host::host_ver, host::host_rev);
+      return 0;
+    }
+  }
+  host::accept_options = false;
+  host::serial_stop_bits = 2;
+  host::frontend.comm_failure = comm_failure;
+  host::frontend.close_screen = close_screen;
+  if (platform::ports_open(sim::make_card_backend) != 0) return 1;
+  con::argv_ = argv;
+  host::process_args(argc, argv);
+
+  struct sigaction sa {};
+  sa.sa_handler = on_break;
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &sa, nullptr);
+
+  host::err_file = std::fopen("vexil.err", "w");
+  if (!host::err_file) {
+    std::perror("open vexil.err");
+    return 1;
+  }
+  std::setvbuf(host::err_file, nullptr, _IONBF, 0);
+  con::key_queue.clear();
+  host::ev_file = std::fopen("vexil.ev", "w");
+  if (!host::ev_file) std::perror("open vexil.ev");
+
+  if (platform::terminal_open() != 0) return 1;
+  platform::set_input_source(&platform::terminal_input());
+  platform::idle_watch(platform::terminal_fd());
+  con::mono = platform::terminal_colours() == 0;
+  con::term.present = present;
+  con::term.suspend = suspend;
+  con::term.resume = resume;
+  con::term.bell = platform::terminal_bell;
+  con::screen_setup();
+
+  for (bool& p : con::pending) p = false;
+  con::legend_menu();
+  host::TargetBoard = 0;
+
+  while (!con::pending[con::kExit]) {
+    char key;
+    const int k = con::read_key(&key);
+    if (con::pending[con::kExit]) break;
+    bool work = k != 0;
+    for (bool p : con::pending) work = work || p;
+    con::take_pending();
+    if (k == 1 && !con::key_queue.push(key) && con::term.bell) con::term.bell();
+    if (con::board_pass() > 0) work = true;
+    present();
+    // A turn that found nothing sleeps until the terminal, a link or the
+    // simulated board has something.
+    if (!work && !platform::key_waiting()) platform::idle_wait(-1);
+  }
+  host::goodbye();
+}
