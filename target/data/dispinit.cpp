@@ -282,7 +282,22 @@ constexpr BIT_TABLE all_bit_tables[] = {
 };
 #undef TABLE
 
+#define NAMES(t) TRANSLATION_TABLE{#t, t, static_cast<std::uint16_t>(std::size(t))}
+constexpr TRANSLATION_TABLE all_translation_tables[] = {
+    NAMES(Tmodules),
+    NAMES(Tdr_states),
+    NAMES(Tlapb_states),
+    NAMES(Tlapd_states),
+    NAMES(Tft_states),
+    NAMES(Tlchan_st),
+    NAMES(Tst),
+    NAMES(Tthroput),
+    NAMES(Tpacktsz),
+};
+#undef NAMES
+
 std::span<const BIT_TABLE> bit_tables() { return all_bit_tables; }
+std::span<const TRANSLATION_TABLE> translation_tables() { return all_translation_tables; }
 
 int bit_table_count(const BIT *bits) {
   for (const BIT_TABLE &t : all_bit_tables)

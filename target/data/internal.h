@@ -292,7 +292,21 @@ extern const STRUCTURE gui_Srbd;
 extern const STRUCTURE gui_Stbd;
 extern const STRUCTURE Sbsc_conf;
 
-// Module names, used by every group (dispinit.cpp).
+// Translation tables, by the file that defines them; the module names are
+// used by every group (dispinit.cpp).
+// struct_t.cpp
+extern const TRANSLATION Tdr_states[7];
+// ft_disp.cpp
+extern const TRANSLATION Tft_states[10];
+// lapb_dis.cpp
+extern const TRANSLATION Tlapb_states[6];
+// lapd_dis.cpp
+extern const TRANSLATION Tlapd_states[9];
+// x25_disp.cpp
+extern const TRANSLATION Tlchan_st[9];
+extern const TRANSLATION Tst[6];
+extern const TRANSLATION Tthroput[11];
+extern const TRANSLATION Tpacktsz[9];
 extern const TRANSLATION Tmodules[6];
 
 }  // namespace data

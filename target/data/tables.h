@@ -77,6 +77,14 @@ std::span<const BIT_TABLE> bit_tables();
 // Groups of a table from bit_tables(); 0 for an unknown pointer.
 int bit_table_count(const BIT *bits);
 
+struct TRANSLATION_TABLE {
+  const char *name;
+  const TRANSLATION *entries;
+  std::uint16_t count;
+};
+// Every translation table of the descriptors, each once.
+std::span<const TRANSLATION_TABLE> translation_tables();
+
 // Number of valid ids: the entries of struct_adr before its first null.
 int num_structs();
 // The descriptor of id, or nullptr for an unknown id.

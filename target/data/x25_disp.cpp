@@ -170,12 +170,12 @@ constexpr FIELD Fx25_intr[] = {
     fld("lower id\t", 8, 0, 0x6, 2),
     fld("T10\t\t", 9, 0, 0x8, 2),
     fld("rc10\t", 10, 0, 0xA, 1),
-    fld("N10\t\t", 11, 0, 0xB, 1),
-    fld("T28\t\t", 12, 0, 0xC, 2),
-    fld("childs\t", 13, 0, 0xE, 4),
-    fld("def max ud tx", 14, 0, 0x12, 2),
-    fld("def max ud rx", 15, 0, 0x14, 2),
-    fld("def_w_sz\t", 16, 0, 0x16, 1),
+    fld("N10\t\t", 3, 40, 0xB, 1),
+    fld("T28\t\t", 4, 40, 0xC, 2),
+    fld("childs\t", 6, 40, 0xE, 4),
+    fld("def max ud tx", 7, 40, 0x12, 2),
+    fld("def max ud rx", 8, 40, 0x14, 2),
+    fld("def_w_sz\t", 9, 40, 0x16, 1),
 };
 
 constexpr STRUCTURE Sx25_intr{"X25 INTERFACE STRUCTURE", 14, Fx25_intr};
@@ -266,15 +266,15 @@ constexpr FIELD Fx25_callreq[] = {
     fld_names("tp calling\t", 11, 0, 0x7, 1, Tthroput),
     fld("CUG select\t", 12, 0, 0x8, 2),
     fld("CUG outgo\t", 13, 0, 0xA, 2),
-    fld("CUG bilat\t", 14, 0, 0xC, 2),
-    fld("fast slct\t", 15, 0, 0xE, 1),
-    fld("NUI len\t", 16, 0, 0xF, 1),
-    fld("RPOA len\t", 17, 0, 0x10, 1),
-    fld("tr delay\t", 18, 0, 0x11, 2),
-    fld("called", 19, 0, 0x13, 18),
-    fld("calling ", 20, 0, 0x25, 18),
-    fld("user_data_len", 5, 40, 0x37, 2),
-    fld("others_len\t", 6, 40, 0x39, 1),
+    fld("CUG bilat\t", 5, 40, 0xC, 2),
+    fld("fast slct\t", 6, 40, 0xE, 1),
+    fld("NUI len\t", 7, 40, 0xF, 1),
+    fld("RPOA len\t", 8, 40, 0x10, 1),
+    fld("tr delay\t", 9, 40, 0x11, 2),
+    fld("called", 10, 40, 0x13, 18),
+    fld("calling ", 11, 40, 0x25, 18),
+    fld("user_data_len", 12, 40, 0x37, 2),
+    fld("others_len\t", 13, 40, 0x39, 1),
 };
 
 constexpr STRUCTURE Sx25_callreq{"X25 CALL PRIMITIVES", 18, Fx25_callreq};
