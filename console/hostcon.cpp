@@ -287,6 +287,7 @@ void CommFailure(int board) {
 }
 
 int wait_key(char* key, bool alt_is_ctrl_l) {
+  present();
   for (;;) {
     if (!platform::input_source()) return 0;
     if (alt_is_ctrl_l && (platform::shift_state() & platform::kShiftAlt)) {
