@@ -22,10 +22,13 @@
 namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
+volatile std::sig_atomic_t g_dump = 0;
 void on_signal(int) { g_stop = 1; }
+void on_dump_signal(int) { g_dump = 1; }
 
 const char kUsage[] =
-    "Usage: ternasim [--card PATH] [--base HEX] [--boards N] [--pty N]\n"
+    "Usage: ternasim [--card PATH] [--base HEX] [--boards N] [--pty N] [--ram MIB]\n"
+    "                [--dump PATH]\n"
     "\n"
     "Simulates the ZIC card and TERNA boards (debug monitor on every board).\n"
     "  --card PATH   serve a ZIC card on the Unix-domain socket PATH;\n"
@@ -35,9 +38,30 @@ const char kUsage[] =
     "  --boards N    boards on the card, ZEB 0 to N-1 (default 8)\n"
     "  --pty N       N serial boards, each on a pty whose path is printed as\n"
     "                \"COMn /dev/pts/X\"; hosts use TERNA_COMn=/dev/pts/X and COMn\n"
+    "  --ram MIB     RAM of every board in MiB (default 1, at most 256)\n"
+    "  --dump PATH   write the memory of every board at exit and on SIGUSR1,\n"
+    "                one raw file per board: PATH.BASE.ZEB for card boards\n"
+    "                (e.g. PATH.300.0), PATH.comN for serial boards; each file\n"
+    "                appears complete (written aside, then renamed)\n"
     "  --help        this text\n"
     "Stop it with Ctrl-C or SIGTERM. Boards keep their memory for the life of\n"
     "the process.\n";
+
+// Writes one board's RAM to path, complete or not at all.
+bool dump_memory(sim::Board& b, const std::string& path) {
+  const std::string tmp = path + ".tmp";
+  std::FILE* f = std::fopen(tmp.c_str(), "wb");
+  if (!f) return false;
+  const sim::Memory& m = b.memory();
+  bool ok = std::fwrite(m.data(), 1, m.size(), f) == m.size();
+  ok = std::fclose(f) == 0 && ok;
+  if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    std::fprintf(stderr, "ternasim: %s: %s\n", path.c_str(), std::strerror(errno));
+    std::remove(tmp.c_str());
+  }
+  return ok;
+}
 
 struct Client {
   int fd;
@@ -49,7 +73,8 @@ struct Client {
 
 int main(int argc, char** argv) {
   std::string card_path;
-  int boards = 8, ptys = 0;
+  std::string dump_path;
+  int boards = 8, ptys = 0, ram_mib = 0;
   unsigned base = 0x300;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -73,6 +98,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ternasim: --boards takes 1 to 8\n");
         return 2;
       }
+    } else if (a == "--dump") {
+      dump_path = value("a file path");
+    } else if (a == "--ram") {
+      ram_mib = std::atoi(value("a size in MiB"));
+      if (ram_mib < 1 || ram_mib > 256) {
+        std::fprintf(stderr, "ternasim: --ram takes 1 to 256\n");
+        return 2;
+      }
     } else if (a == "--pty") {
       ptys = std::atoi(value("a number 1-4"));
       if (ptys < 1 || ptys > 4) {
@@ -92,12 +125,14 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, on_signal);
   std::signal(SIGHUP, on_signal);
   std::signal(SIGPIPE, SIG_IGN);
+  if (!dump_path.empty()) std::signal(SIGUSR1, on_dump_signal);
 
   sim::CardBackend cards;
   int listen_fd = -1;
   if (!card_path.empty()) {
     sim::Card& c = cards.card(std::uint16_t(base));
     for (int z = boards; z < 8; ++z) c.attach(z, nullptr);
+    for (int z = 0; z < boards && ram_mib > 0; ++z) c.board(z)->set_memory_size(std::uint32_t(ram_mib) << 20);
     listen_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un sa{};
     sa.sun_family = AF_UNIX;
@@ -116,7 +151,9 @@ int main(int argc, char** argv) {
   std::vector<std::unique_ptr<sim::SerialLink>> links;
   for (int p = 0; p < ptys; ++p) {
     std::string path;
-    auto link = sim::SerialLink::open_pty(std::make_unique<sim::Board>(p), &path);
+    auto board = std::make_unique<sim::Board>(p);
+    if (ram_mib > 0) board->set_memory_size(std::uint32_t(ram_mib) << 20);
+    auto link = sim::SerialLink::open_pty(std::move(board), &path);
     if (!link) {
       std::fprintf(stderr, "ternasim: cannot open a pty: %s\n", std::strerror(errno));
       return 1;
@@ -126,8 +163,26 @@ int main(int argc, char** argv) {
   }
   std::fflush(stdout);
 
+  auto dump_all = [&] {
+    if (dump_path.empty()) return;
+    cards.for_each_card([&](sim::Card& c) {
+      char suffix[32];
+      for (int z = 0; z < 8; ++z) {
+        if (!c.board(z)) continue;
+        std::snprintf(suffix, sizeof suffix, ".%x.%d", unsigned(c.base()), z);
+        dump_memory(*c.board(z), dump_path + suffix);
+      }
+    });
+    for (std::size_t p = 0; p < links.size(); ++p)
+      dump_memory(links[p]->board(), dump_path + ".com" + std::to_string(p + 1));
+  };
+
   std::vector<Client> clients;
   while (!g_stop) {
+    if (g_dump) {
+      g_dump = 0;
+      dump_all();
+    }
     const std::int64_t now = platform::now_ms();
     int timeout = cards.next_event_ms();
     for (auto& l : links) {
@@ -204,6 +259,7 @@ int main(int argc, char** argv) {
     }
   }
   for (auto& c : clients) ::close(c.fd);
+  dump_all();
   if (listen_fd >= 0) {
     ::close(listen_fd);
     ::unlink(card_path.c_str());
