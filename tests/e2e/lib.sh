@@ -2,7 +2,7 @@
 # Each test gets its own tmux server socket, so tests may run in parallel and
 # never touch the user's tmux; everything started is killed on exit.
 set -euo pipefail
-BUILD=${1:?build directory}
+BUILD=$(cd "${1:?build directory}" && pwd)
 E2E_TMP=$(mktemp -d /tmp/terna-e2e.XXXXXX)
 TMUX_SOCK="$E2E_TMP/tmux.sock"
 E2E_PIDS=()
