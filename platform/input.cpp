@@ -105,16 +105,27 @@ void apply_mouse(const MouseEvent& e) {
   }
 }
 
-// Applies pending reports up to the next change of the buttons, so that every
-// change is seen by at least one reading.
+// The buttons held after a report.
+int buttons_after(int buttons, const MouseEvent& e) {
+  if (e.action == MouseAction::Move) return e.button & 3;
+  if (e.button < 0 || e.button > 1) return buttons;
+  return e.action == MouseAction::Press ? buttons | (1 << e.button) : buttons & ~(1 << e.button);
+}
+
+// Applies pending reports: either a run of motion, or one change of the
+// buttons, so that every state the buttons went through is seen by at least
+// one reading, at the place where it happened.
 void mouse_catch_up() {
   MouseDriver& m = st().mouse;
+  bool applied = false;
   while (!m.pending.empty()) {
     MouseEvent e = m.pending.front();
+    bool change = buttons_after(m.buttons, e) != m.buttons;
+    if (change && applied) break;
     m.pending.pop_front();
-    int before = m.buttons;
     apply_mouse(e);
-    if (m.buttons != before) break;
+    applied = true;
+    if (change) break;
   }
 }
 

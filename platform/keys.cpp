@@ -285,6 +285,11 @@ void KeyDecoder::feed_char(char32_t c, std::deque<InputEvent>& out) {
         emit_key(with_alt(key_of_char(c)), out);
       }
       return;
+    case State::Skip:
+      if (c >= 0x20 && c <= 0x3F) return;
+      state_ = State::Ground;
+      if (c < 0x40 || c > 0x7E) feed_char(c, out);
+      return;
     case State::X10:
       // CSI M and three bytes: button + 32, column + 32, row + 32.
       seq_ += char(c > 0xFF ? 0xFF : c);
@@ -301,9 +306,10 @@ void KeyDecoder::feed_char(char32_t c, std::deque<InputEvent>& out) {
       }
       if (c >= 0x20 && c <= 0x3F) {
         seq_ += char(c);
-        if (seq_.size() > 64) {  // no terminal sends this: noise
+        if (seq_.size() > 64) {  // no terminal sends this: noise, skipped to its end
           ++bad_;
-          state_ = State::Ground;
+          state_ = State::Skip;
+          seq_.clear();
           meta_ = false;
         }
       } else if (c >= 0x40 && c <= 0x7E) {
@@ -353,6 +359,10 @@ void KeyDecoder::flush(std::deque<InputEvent>& out) {
     emit_key(meta_ ? with_alt(char_key(27)) : char_key(27), out);
     state_ = State::Ground;
     meta_ = false;
+  } else if (state_ == State::Skip || state_ == State::X10) {
+    if (state_ == State::X10) ++bad_;  // a mouse report cut short
+    state_ = State::Ground;
+    seq_.clear();
   } else if (state_ != State::Ground) {
     abandon(out);
   }

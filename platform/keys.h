@@ -61,7 +61,7 @@ class KeyDecoder {
   std::uint8_t held() const { return held_(); }
 
  private:
-  enum class State : std::uint8_t { Ground, Esc, Csi, Ss3, X10 };
+  enum class State : std::uint8_t { Ground, Esc, Csi, Ss3, X10, Skip };
   void emit_key(Key k, std::deque<InputEvent>& out);
   void csi(char final, std::deque<InputEvent>& out);
   void kitty_key(std::deque<InputEvent>& out);
