@@ -1,6 +1,8 @@
 // Descriptors of the channel driver, the frames it queues and the controller
 // itself: registers, parameter RAM of every channel mode, time-slot routing
 // entries and buffer descriptors, with the bit groups of each register.
+// A field table with alternate-table fields comes twice: its built-in
+// contents (_init) and the live copy that attach_alt_bits re-points.
 #include "target/data/internal.h"
 
 namespace data {
@@ -11,7 +13,7 @@ constexpr BIT Btrace[] = {
     {" RXF", 0x2000, "Trace received frames"},
     {" CNF", 0x1000, "Trace transmit confirmations"},
     {" CMD", 0x800, "Trace channel commands"},
-    {" BD ", 0x400, "Trace buffer descriptor handling"},
+    {" BD", 0x400, "Trace buffer descriptor handling"},
     {" POL", 0x200, "Trace buffer pool handling"},
     {" TMR", 0x100, "Trace timer expiries"},
     {" MNG", 0x80, "Trace management messages"},
@@ -157,7 +159,7 @@ constexpr std::array<FIELD, 42> Fdriver_child_init{{
     fld("ind_addrs", 18, 40, 0x66, 4),
     fld("grp_addrs", 19, 40, 0x6A, 4),
 }};
-constinit std::array<FIELD, 42> Fdriver_child = Fdriver_child_init;
+static constinit std::array<FIELD, 42> Fdriver_child = Fdriver_child_init;
 
 constexpr STRUCTURE Sdriver_child{"Channel Driver", 42, Fdriver_child.data()};
 
@@ -601,7 +603,7 @@ constexpr std::array<FIELD, 6> Fscc0_regs2_init{{
     fld_alt("sccm", 12, 0, 0x1614, 2, Bhintr),
     fld_alt("sccs", 16, 0, 0x1617, 1, BsccsH),
 }};
-constinit std::array<FIELD, 6> Fscc0_regs2 = Fscc0_regs2_init;
+static constinit std::array<FIELD, 6> Fscc0_regs2 = Fscc0_regs2_init;
 
 constexpr STRUCTURE Sscc0_regs2{"SCC1 registers", 6, Fscc0_regs2.data()};
 
@@ -620,7 +622,7 @@ constexpr std::array<FIELD, 6> Fscc1_regs2_init{{
     fld_alt("sccm", 12, 0, 0x1634, 2, Bhintr),
     fld_alt("sccs", 16, 0, 0x1637, 1, BsccsH),
 }};
-constinit std::array<FIELD, 6> Fscc1_regs2 = Fscc1_regs2_init;
+static constinit std::array<FIELD, 6> Fscc1_regs2 = Fscc1_regs2_init;
 
 constexpr STRUCTURE Sscc1_regs2{"SCC2 registers", 6, Fscc1_regs2.data()};
 
@@ -639,7 +641,7 @@ constexpr std::array<FIELD, 6> Fscc2_regs2_init{{
     fld_alt("sccm", 12, 0, 0x1654, 2, Bhintr),
     fld_alt("sccs", 16, 0, 0x1657, 1, BsccsH),
 }};
-constinit std::array<FIELD, 6> Fscc2_regs2 = Fscc2_regs2_init;
+static constinit std::array<FIELD, 6> Fscc2_regs2 = Fscc2_regs2_init;
 
 constexpr STRUCTURE Sscc2_regs2{"SCC3 registers", 6, Fscc2_regs2.data()};
 
@@ -658,7 +660,7 @@ constexpr std::array<FIELD, 6> Fscc3_regs2_init{{
     fld_alt("sccm", 12, 0, 0x1674, 2, Bhintr),
     fld_alt("sccs", 16, 0, 0x1677, 1, BsccsH),
 }};
-constinit std::array<FIELD, 6> Fscc3_regs2 = Fscc3_regs2_init;
+static constinit std::array<FIELD, 6> Fscc3_regs2 = Fscc3_regs2_init;
 
 constexpr STRUCTURE Sscc3_regs2{"SCC4 registers", 6, Fscc3_regs2.data()};
 
@@ -985,7 +987,7 @@ constexpr std::array<FIELD, 3> Fsmc1_init{{
     fld_alt("SMCE1", 5, 0, 0x2, 1, Busmcev),
     fld_alt("SMCM1", 7, 0, 0x3, 1, Busmcev),
 }};
-constinit std::array<FIELD, 3> Fsmc1 = Fsmc1_init;
+static constinit std::array<FIELD, 3> Fsmc1 = Fsmc1_init;
 
 constexpr STRUCTURE Ssmc1{"SMC registers", 3, Fsmc1.data()};
 
@@ -994,7 +996,7 @@ constexpr std::array<FIELD, 3> Fsmc2_init{{
     fld_alt("SMCE2", 5, 0, 0x2, 1, Busmcev),
     fld_alt("SMCM2", 7, 0, 0x3, 1, Busmcev),
 }};
-constinit std::array<FIELD, 3> Fsmc2 = Fsmc2_init;
+static constinit std::array<FIELD, 3> Fsmc2 = Fsmc2_init;
 
 constexpr STRUCTURE Ssmc2{"SMC register", 3, Fsmc2.data()};
 
@@ -1484,7 +1486,7 @@ constexpr std::array<FIELD, 10> gui_Frbd_init{{
     fld_alt("", 16, 0, 0xA8, 8, Bhrx),
     fld_alt("", 18, 0, 0xB0, 8, Bhrx),
 }};
-constinit std::array<FIELD, 10> gui_Frbd = gui_Frbd_init;
+static constinit std::array<FIELD, 10> gui_Frbd = gui_Frbd_init;
 
 constexpr STRUCTURE gui_Srbd{"Receive buffer descriptors", 10 | kBufferDescriptors, gui_Frbd.data()};
 
@@ -1519,7 +1521,7 @@ constexpr std::array<FIELD, 10> gui_Ftbd_init{{
     fld_alt("", 16, 0, 0xA8, 8, Bhtx),
     fld_alt("", 18, 0, 0xB0, 8, Bhtx),
 }};
-constinit std::array<FIELD, 10> gui_Ftbd = gui_Ftbd_init;
+static constinit std::array<FIELD, 10> gui_Ftbd = gui_Ftbd_init;
 
 constexpr STRUCTURE gui_Stbd{"Transmit buffer descriptors", 10 | kBufferDescriptors, gui_Ftbd.data()};
 
@@ -1827,16 +1829,17 @@ constexpr BIT BsccsE[] = {
     {"rsvd", 0x1, nullptr},
 };
 
+// The live tables attach_alt_bits may write, with what reset_alt_bits restores.
 constinit const ALT_TABLE alt_field_tables[] = {
     {Fdriver_child.data(), Fdriver_child_init.data(), Fdriver_child.size()},
+    {Fscc0_regs2.data(), Fscc0_regs2_init.data(), Fscc0_regs2.size()},
     {Fscc1_regs2.data(), Fscc1_regs2_init.data(), Fscc1_regs2.size()},
     {Fscc2_regs2.data(), Fscc2_regs2_init.data(), Fscc2_regs2.size()},
     {Fscc3_regs2.data(), Fscc3_regs2_init.data(), Fscc3_regs2.size()},
     {Fsmc1.data(), Fsmc1_init.data(), Fsmc1.size()},
     {Fsmc2.data(), Fsmc2_init.data(), Fsmc2.size()},
-    {gui_Ftbd.data(), gui_Ftbd_init.data(), gui_Ftbd.size()},
-    {Fscc0_regs2.data(), Fscc0_regs2_init.data(), Fscc0_regs2.size()},
     {gui_Frbd.data(), gui_Frbd_init.data(), gui_Frbd.size()},
+    {gui_Ftbd.data(), gui_Ftbd_init.data(), gui_Ftbd.size()},
 };
 
 std::span<const ALT_TABLE> alt_tables() { return alt_field_tables; }
