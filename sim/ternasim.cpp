@@ -43,6 +43,8 @@ const char kUsage[] =
     "                one raw file per board: PATH.BASE.ZEB for card boards\n"
     "                (e.g. PATH.300.0), PATH.comN for serial boards; each file\n"
     "                appears complete (written aside, then renamed)\n"
+    "  --text FILE   board 0 of the card, or the first serial board, writes\n"
+    "                FILE to its console once at start (throughput tests)\n"
     "  --help        this text\n"
     "Stop it with Ctrl-C or SIGTERM. Boards keep their memory for the life of\n"
     "the process.\n";
@@ -72,7 +74,7 @@ struct Client {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string card_path;
+  std::string card_path, text_file;
   std::string dump_path;
   int boards = 8, ptys = 0, ram_mib = 0;
   unsigned base = 0x300;
@@ -90,6 +92,8 @@ int main(int argc, char** argv) {
       return 0;
     } else if (a == "--card") {
       card_path = value("a socket path");
+    } else if (a == "--text") {
+      text_file = value("a file");
     } else if (a == "--base") {
       base = unsigned(std::strtoul(value("a hexadecimal address"), nullptr, 16)) & ~7u;
     } else if (a == "--boards") {
@@ -176,6 +180,20 @@ int main(int argc, char** argv) {
     for (std::size_t p = 0; p < links.size(); ++p)
       dump_memory(links[p]->board(), dump_path + ".com" + std::to_string(p + 1));
   };
+
+  if (!text_file.empty()) {
+    std::FILE* f = std::fopen(text_file.c_str(), "rb");
+    if (!f) {
+      std::fprintf(stderr, "ternasim: %s: %s\n", text_file.c_str(), std::strerror(errno));
+      return 1;
+    }
+    std::string text;
+    char buf[65536];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+    std::fclose(f);
+    sim::Board* b = links.empty() ? cards.card(std::uint16_t(base)).board(0) : &links.front()->board();
+    if (b) b->console_write(text);
+  }
 
   std::vector<Client> clients;
   while (!g_stop) {
