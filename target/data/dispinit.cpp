@@ -20,158 +20,158 @@ constexpr TRANSLATION Tmodules[] = {
 };
 
 const STRUCTURE *const struct_adr[kStructAdrEntries] = {
-    &Sdriver_bss,
-    &Sdriver_child,
-    &Sbsc_child,
-    &Stxframeg,
-    &Srxframeg,
-    &Stxframeg2,
-    &Srxframeg2,
-    &Sdma1_regs,
-    &Sdma2_regs,
-    &Smemc_regs1,
-    &Smemc_regs2,
-    &Smemc_regs3,
-    &Spio_regs,
-    &Sintr_regs1,
-    &Sintr_regs2,
-    &Stimer_regs1,
-    &Stimer_regs2,
-    &Sscc0_regs1,
-    &Sscc0_regs2,
-    &Sscc1_regs1,
-    &Sscc1_regs2,
-    &Sscc2_regs1,
-    &Sscc2_regs2,
-    &Sscc3_regs1,
-    &Sscc3_regs2,
-    &Shdlc,
-    &Suart,
-    &Sethernet1,
-    &Sethernet2,
-    &Smcu,
-    &Smcg,
-    &Smct,
-    &Sbisync,
-    &Scp,
-    &Ssmc1,
-    &Ssmc2,
-    &Spip,
-    &Sspi,
-    &Sspiram,
-    &Ssi1,
-    &Ssi2,
-    &Srefresh,
-    &Ssim_regs1,
-    &Ssim_regs2,
-    &Ssdma_regs,
-    &Sbrg_regs,
-    &Ssiram11,
-    &Ssiram12,
-    &Ssiram13,
-    &Ssiram14,
-    &Ssiram15,
-    &Ssiram16,
-    &Ssiram17,
-    &Ssiram18,
-    &Ssiram21,
-    &Ssiram22,
-    &Ssiram23,
-    &Ssiram24,
-    &Ssiram25,
-    &Ssiram26,
-    &Ssiram27,
-    &Ssiram28,
-    &Ssiram31,
-    &Ssiram32,
-    &Ssiram33,
-    &Ssiram34,
-    &Ssiram35,
-    &Ssiram36,
-    &Ssiram37,
-    &Ssiram38,
-    &Ssiram41,
-    &Ssiram42,
-    &Ssiram43,
-    &Ssiram44,
-    &Ssiram45,
-    &Ssiram46,
-    &Ssiram47,
-    &Ssiram48,
-    &Sft_child,
-    &Sft_chld_conf,
-    &Sft_bss,
-    &Sft_conf,
-    &Sft_start,
-    &Sft_start_transp,
-    &Slapb_link,
-    &Slapb_link_par,
-    &Slapb_linkst,
-    &Slapb_lconf,
-    &Slapb_evmask,
-    &Slapb_bss,
-    &Slapb_conf,
-    &Slapd_link,
-    &Slapd_link_par,
-    &Slapd_linkst,
-    &Slapd_lconf,
-    &Slapd_lpar,
-    &Slapd_evmask,
-    &Slapd_bss,
-    &Slapd_conf,
-    &Sx25_lchan,
-    &Sx25_bss,
-    &Sx25_lconf,
-    &Sx25_intr,
-    &Sx25_iconf,
-    &Sx25_conf,
-    &Sx25_callreq,
-    &Sx25_clrreq,
-    &Sx25_regreq,
-    &Sft_status,
-    &gui_Srbd,
-    &gui_Stbd,
-    &Sbsc_conf,
+    &Sdriver_bss,           // 0
+    &Sdriver_child,         // 1
+    &Sbsc_child,            // 2
+    &Stxframeg,             // 3
+    &Srxframeg,             // 4
+    &Stxframeg2,            // 5
+    &Srxframeg2,            // 6
+    &Sdma1_regs,            // 7
+    &Sdma2_regs,            // 8
+    &Smemc_regs1,           // 9
+    &Smemc_regs2,           // 10
+    &Smemc_regs3,           // 11
+    &Spio_regs,             // 12
+    &Sintr_regs1,           // 13
+    &Sintr_regs2,           // 14
+    &Stimer_regs1,          // 15
+    &Stimer_regs2,          // 16
+    &Sscc0_regs1,           // 17
+    &Sscc0_regs2,           // 18
+    &Sscc1_regs1,           // 19
+    &Sscc1_regs2,           // 20
+    &Sscc2_regs1,           // 21
+    &Sscc2_regs2,           // 22
+    &Sscc3_regs1,           // 23
+    &Sscc3_regs2,           // 24
+    &Shdlc,                 // 25
+    &Suart,                 // 26
+    &Sethernet1,            // 27
+    &Sethernet2,            // 28
+    &Smcu,                  // 29
+    &Smcg,                  // 30
+    &Smct,                  // 31
+    &Sbisync,               // 32
+    &Scp,                   // 33
+    &Ssmc1,                 // 34
+    &Ssmc2,                 // 35
+    &Spip,                  // 36
+    &Sspi,                  // 37
+    &Sspiram,               // 38
+    &Ssi1,                  // 39
+    &Ssi2,                  // 40
+    &Srefresh,              // 41
+    &Ssim_regs1,            // 42
+    &Ssim_regs2,            // 43
+    &Ssdma_regs,            // 44
+    &Sbrg_regs,             // 45
+    &Ssiram11,              // 46
+    &Ssiram12,              // 47
+    &Ssiram13,              // 48
+    &Ssiram14,              // 49
+    &Ssiram15,              // 50
+    &Ssiram16,              // 51
+    &Ssiram17,              // 52
+    &Ssiram18,              // 53
+    &Ssiram21,              // 54
+    &Ssiram22,              // 55
+    &Ssiram23,              // 56
+    &Ssiram24,              // 57
+    &Ssiram25,              // 58
+    &Ssiram26,              // 59
+    &Ssiram27,              // 60
+    &Ssiram28,              // 61
+    &Ssiram31,              // 62
+    &Ssiram32,              // 63
+    &Ssiram33,              // 64
+    &Ssiram34,              // 65
+    &Ssiram35,              // 66
+    &Ssiram36,              // 67
+    &Ssiram37,              // 68
+    &Ssiram38,              // 69
+    &Ssiram41,              // 70
+    &Ssiram42,              // 71
+    &Ssiram43,              // 72
+    &Ssiram44,              // 73
+    &Ssiram45,              // 74
+    &Ssiram46,              // 75
+    &Ssiram47,              // 76
+    &Ssiram48,              // 77
+    &Sft_child,             // 78
+    &Sft_chld_conf,         // 79
+    &Sft_bss,               // 80
+    &Sft_conf,              // 81
+    &Sft_start,             // 82
+    &Sft_start_transp,      // 83
+    &Slapb_link,            // 84
+    &Slapb_link_par,        // 85
+    &Slapb_linkst,          // 86
+    &Slapb_lconf,           // 87
+    &Slapb_evmask,          // 88
+    &Slapb_bss,             // 89
+    &Slapb_conf,            // 90
+    &Slapd_link,            // 91
+    &Slapd_link_par,        // 92
+    &Slapd_linkst,          // 93
+    &Slapd_lconf,           // 94
+    &Slapd_lpar,            // 95
+    &Slapd_evmask,          // 96
+    &Slapd_bss,             // 97
+    &Slapd_conf,            // 98
+    &Sx25_lchan,            // 99
+    &Sx25_bss,              // 100
+    &Sx25_lconf,            // 101
+    &Sx25_intr,             // 102
+    &Sx25_iconf,            // 103
+    &Sx25_conf,             // 104
+    &Sx25_callreq,          // 105
+    &Sx25_clrreq,           // 106
+    &Sx25_regreq,           // 107
+    &Sft_status,            // 108
+    &gui_Srbd,              // 109
+    &gui_Stbd,              // 110
+    &Sbsc_conf,             // 111
     nullptr,
 };
 
 const BIT *const bit_adr[kBitAdrEntries] = {
-    Bhmode,
-    Bhintr,
-    Bumode,
-    Bemode,
-    Buintr,
-    Beintr,
-    Bdintr,
-    Bvintr,
-    Bbmode,
-    Bbintr,
-    Busmcr,
-    Bgsmcr,
-    Btsmcr,
-    Busmcev,
-    Bgsmcev,
-    Btsmcev,
-    Bhtx,
-    Bhrx,
-    Betx,
-    Berx,
-    Butx,
-    Burx,
-    Bbtx,
-    Bbrx,
-    Buccr,
-    Buchar,
-    Bhintr,
-    Buintr,
-    Bbintr,
-    Beintr,
-    Bdintr,
-    Bvintr,
-    BsccsU,
-    BsccsH,
-    BsccsB,
-    BsccsE,
+    Bhmode,                 // 0
+    Bhintr,                 // 1
+    Bumode,                 // 2
+    Bemode,                 // 3
+    Buintr,                 // 4
+    Beintr,                 // 5
+    Bdintr,                 // 6
+    Bvintr,                 // 7
+    Bbmode,                 // 8
+    Bbintr,                 // 9
+    Busmcr,                 // 10
+    Bgsmcr,                 // 11
+    Btsmcr,                 // 12
+    Busmcev,                // 13
+    Bgsmcev,                // 14
+    Btsmcev,                // 15
+    Bhtx,                   // 16
+    Bhrx,                   // 17
+    Betx,                   // 18
+    Berx,                   // 19
+    Butx,                   // 20
+    Burx,                   // 21
+    Bbtx,                   // 22
+    Bbrx,                   // 23
+    Buccr,                  // 24
+    Buchar,                 // 25
+    Bhintr,                 // 26
+    Buintr,                 // 27
+    Bbintr,                 // 28
+    Beintr,                 // 29
+    Bdintr,                 // 30
+    Bvintr,                 // 31
+    BsccsU,                 // 32
+    BsccsH,                 // 33
+    BsccsB,                 // 34
+    BsccsE,                 // 35
     nullptr,
 };
 

@@ -6,7 +6,9 @@
 //
 // Everything here is constant except the fields flagged kAltBits: their bit
 // table is chosen by the board with every record and re-pointed through
-// attach_alt_bits() — the one place that writes to these tables.
+// attach_alt_bits() — the one place that writes to these tables. It changes
+// only a field's bit table and group count, never a length or a kind flag,
+// so record lengths read from the tables hold whatever the board chose.
 #pragma once
 #include <cstdint>
 #include <span>

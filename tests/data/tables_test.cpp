@@ -1,4 +1,4 @@
-// Checks of the descriptor tables against the published structure figures:
+// Checks of the descriptor tables against the record figures the board relies on:
 // what a record of each id carries, the indexes, and the consistency of every
 // bit group and translation table with the fields that use it.
 #include <gtest/gtest.h>
