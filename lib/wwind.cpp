@@ -167,6 +167,18 @@ void xy_scroll_window(WIND* w, int col, int row, std::uint8_t a, const char* tex
   if (w == active) scroll_win_refresh(w);
 }
 
+// Running line numbers are 16 bits wide: long before they overflow, all of
+// them move down by a whole number of buffer lengths, which keeps every line
+// in its buffer row and the view where it is.
+constexpr std::int16_t kRenumberAt = 30000;
+void renumber_lines(WIND* w) {
+  std::int16_t shift = std::int16_t(w->vct_start - w->vct_start % w->vct_len);
+  w->y = std::int16_t(w->y - shift);
+  w->vct_start = std::int16_t(w->vct_start - shift);
+  w->vct_end = std::int16_t(w->vct_end - shift);
+  w->vct_curr = std::int16_t(std::max(w->vct_curr - shift, w->vct_start + w->n_lines - 1));
+}
+
 void draw_from_bottom(WIND* w) {
   if (!w) return;
   draw_from_bottom(w->next);
@@ -293,6 +305,7 @@ int wprintf(WIND* w, std::int16_t color, const char* fmt, ...) {
     if (w->y >= w->vct_len) w->vct_start++;
     if (w->y > w->vct_end) w->vct_end = w->y;
     std::fill_n(w->vct + p, len, nb);
+    if (w->y >= kRenumberAt) renumber_lines(w);
   };
   auto put = [&](CELL c) {
     w->vct[p++] = c;

@@ -93,6 +93,17 @@ TEST_F(Window, ScrollBackStopsAtOldestAndNewestLines) {
   EXPECT_EQ(interior(w, 2), "new");
 }
 
+TEST_F(Window, LongOutputKeepsRunningLineNumbersInRange) {
+  WIND* w = wopen(0, nullptr, nullptr, 10, 5, 30, 8);  // 2 rows
+  for (int i = 0; i < 70000; ++i) wprintf(w, 1, "L%d\n", i);
+  EXPECT_EQ(interior(w, 1), "L69998");
+  EXPECT_EQ(interior(w, 2), "L69999");
+  EXPECT_GT(w->y, 0);
+  win_scroll(w, -10000);
+  EXPECT_EQ(w->vct_curr, w->vct_start + 1);
+  EXPECT_EQ(interior(w, 1), "L" + std::to_string(70000 - w->vct_len + 1));
+}
+
 TEST_F(Window, ViewWrappingPastTheEndOfTheCircularBuffer) {
   buffer_size = 500;  // 10 columns: vct_len 25
   WIND* w = wopen(0, nullptr, nullptr, 10, 5, 21, 10);  // 4 rows
