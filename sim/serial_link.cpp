@@ -69,7 +69,9 @@ void SerialLink::pump(std::int64_t now_ms) {
     }
   }
   board_->step(now_ms);
-  while (board_->tx_ready()) {
+  // Encode only what the line can soon take: a board with megabytes queued
+  // must not turn them all into text at once.
+  while (board_->tx_ready() && out_.size() - out_pos_ < kOutLimit) {
     std::uint8_t b = board_->tx_byte();
     if (board_->faults.stick_request_after == 0) break;  // the line goes silent
     out_ += kHex[b >> 4];
@@ -80,11 +82,15 @@ void SerialLink::pump(std::int64_t now_ms) {
 }
 
 void SerialLink::flush() {
-  while (!out_.empty()) {
-    ssize_t w = ::write(fd_, out_.data(), out_.size());
+  while (out_pos_ < out_.size()) {
+    ssize_t w = ::write(fd_, out_.data() + out_pos_, out_.size() - out_pos_);
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return;  // the pty is full: try again when it drains
-    out_.erase(0, std::size_t(w));
+    if (w <= 0) break;  // the pty is full: try again when it drains
+    out_pos_ += std::size_t(w);
+  }
+  if (out_pos_ == out_.size()) {
+    out_.clear();
+    out_pos_ = 0;
   }
 }
 

@@ -24,7 +24,7 @@ class SerialLink {
   // Moves what can be moved now: input to the board, board time, output to the line.
   void pump(std::int64_t now_ms);
   int fd() const { return fd_; }
-  bool wants_write() const { return !out_.empty(); }
+  bool wants_write() const { return out_pos_ < out_.size() || board_->tx_ready(); }
   int next_event_ms(std::int64_t now_ms) const;
   Board& board() { return *board_; }
 
@@ -33,7 +33,9 @@ class SerialLink {
   int fd_;
   int slave_fd_ = -1;
   std::unique_ptr<Board> board_;
+  static constexpr std::size_t kOutLimit = 1 << 16;
   std::string out_;
+  std::size_t out_pos_ = 0;
   int nibble_ = -1;
 };
 
