@@ -16,6 +16,14 @@ std::string interior(const WIND* w, int i) {
   return s;
 }
 
+// A text window 10 columns wide with a buffer of the given bytes.
+WIND* ten_columns(std::int16_t bytes, std::int16_t rows) {
+  buffer_size = bytes;
+  WIND* w = wopen(0, nullptr, nullptr, 10, 5, 21, std::int16_t(6 + rows));
+  buffer_size = 4000;
+  return w;
+}
+
 TEST_F(Window, WrongRectangleShowsParametersInCallOrder) {
   wtest::script.keys.push_back(wtest::key(' '));
   EXPECT_EQ(wopen(0, nullptr, "X", 1, 1, 80, 51), nullptr);
@@ -75,9 +83,7 @@ TEST_F(Window, ColourCodesAndTabs) {
 }
 
 TEST_F(Window, ScrollBackStopsAtOldestAndNewestLines) {
-  buffer_size = 80;  // 10 columns: vct_len 4
-  WIND* w = wopen(0, nullptr, nullptr, 10, 5, 21, 8);  // 2 rows
-  buffer_size = 4000;
+  WIND* w = ten_columns(80, 2);
   ASSERT_EQ(w->vct_len, 4);
   for (int i = 0; i < 9; ++i) wprintf(w, 1, "L%d\n", i);
   EXPECT_EQ(w->vct_start, 6);
@@ -105,9 +111,7 @@ TEST_F(Window, LongOutputKeepsRunningLineNumbersInRange) {
 }
 
 TEST_F(Window, ViewWrappingPastTheEndOfTheCircularBuffer) {
-  buffer_size = 500;  // 10 columns: vct_len 25
-  WIND* w = wopen(0, nullptr, nullptr, 10, 5, 21, 10);  // 4 rows
-  buffer_size = 4000;
+  WIND* w = ten_columns(500, 4);
   ASSERT_EQ(w->vct_len, 25);
   for (int i = 0; i < 25; ++i) wprintf(w, 1, "L%d\n", i);
   wprintf(w, 1, "L25");
