@@ -173,7 +173,6 @@ TEST_F(Dispatch, PressOnLowerFrameActivatesAndDrags) {
   WIND* a = wopen(0, nullptr, "A", 5, 3, 30, 12);
   WIND* b = wopen(0, nullptr, "B", 20, 8, 60, 20);
   // Hold the button on a's top frame, move 3 right and 2 down, release.
-  int turn = 0;
   usr_fnc = [](std::int16_t) {
     static int step = 0;
     if (wtest::script.buttons == 1) {
@@ -193,7 +192,6 @@ TEST_F(Dispatch, PressOnLowerFrameActivatesAndDrags) {
   script.buttons = 1;
   script.left_presses = 1;
   handle_input();
-  (void)turn;
   EXPECT_EQ(active, a);
   EXPECT_EQ(a->x_base, 9);
   EXPECT_EQ(a->y_base, 6);

@@ -67,47 +67,24 @@ TEST_F(Edit, FieldAndCursorOnScreen) {
 TEST_F(Edit, MousePressInsideMovesOutsideCancels) {
   script.mouse = true;
   MOUSE_ON = mouse_init();
-  int polls = 0;
-  // A press on the field's third cell, then 'x' and Enter.
-  script.on_poll = [&] {
-    ++polls;
-    script.col = 14;
-    script.row = 6;
-    script.buttons = 1;
-    script.left_presses = 1;
+  // A press on the field's third cell comes first; the keys after it.
+  script.col = 14;
+  script.row = 6;
+  script.buttons = 1;
+  script.left_presses = 1;
+  script.on_poll = [] {
+    wtest::script.on_poll = [] { wtest::script.keys = {wtest::key('x'), wtest::key('\r', 28)}; };
   };
-  script.keys = {};
   std::snprintf(buf, sizeof buf, "abc");
-  // The press comes first (no key waiting), then the keys.
-  Devices d = devices;
-  static std::deque<std::uint16_t>* later;
-  later = &script.keys;
-  devices.key_waiting = [] {
-    if (wtest::script.on_poll) {
-      auto f = wtest::script.on_poll;
-      wtest::script.on_poll = nullptr;
-      f();
-      return false;
-    }
-    if (later->empty() && wtest::script.buttons) {
-      wtest::script.buttons = 0;
-      later->assign({wtest::key('x'), wtest::key('\r', 28)});
-    }
-    return !later->empty();
-  };
   EXPECT_EQ(wedit(w, 2, 1, 0x1E, buf, 0, 10, 1), 28 * 256 + 13);
-  EXPECT_STREQ(buf, "abxc");
-  devices = d;
+  EXPECT_STREQ(buf, "abxc");  // the press also disarmed the replacing first key
 
   script.col = 60;
   script.row = 20;
-  script.buttons = 1;
   script.left_presses = 1;
-  std::snprintf(buf, sizeof buf, "abc");
   EXPECT_EQ(wedit(w, 2, 1, 0x1E, buf, 0, 10, 1), 27);
-  EXPECT_STREQ(buf, "abc");
+  EXPECT_STREQ(buf, "abxc");
   MOUSE_ON = 0;
-  (void)polls;
 }
 
 TEST_F(Edit, FormEditorEndings) {
