@@ -106,6 +106,7 @@ struct Term {
   bool saved_ok = false;
   bool unicode = false;
   int colours = 0;
+  int pair_base = 0;  // curses pair of colour_pair() 0
   std::bitset<256> pairs_made;
   bool mouse = false, kitty = false, linux_console = false;
   mmask_t mouse_mask = 0;
@@ -336,6 +337,8 @@ bool linux_shift(int fd, int& bits) {
 void set_cursor(int state) {
   if (T().cursor_state != state) {
     curs_set(state);
+    // A hidden cursor need not be put back after each update.
+    leaveok(stdscr, state == 0 ? TRUE : FALSE);
     T().cursor_state = state;
   }
 }
@@ -356,7 +359,7 @@ void put_cells(int row, int col, const Cell* cells, int n) {
   for (int i = 0; i < n; ++i) {
     const Cell& c = cells[i];
     CellStyle st = cell_style(c.attr, t.colours);
-    int pair = colour_pair(st, t.colours);
+    int pair = t.colours ? colour_pair(st, t.colours) + t.pair_base : 0;
     if (pair > 0 && !t.pairs_made[std::size_t(pair)]) {
       init_pair(short(pair), short(st.fg), short(st.bg));
       t.pairs_made[std::size_t(pair)] = true;
@@ -533,7 +536,13 @@ int terminal_open(const TerminalOptions& o) {
   if (has_colors() && start_color() == OK) {
     if (COLORS >= 16 && COLOR_PAIRS >= 128) t.colours = 16;
     else if (COLORS >= 8 && COLOR_PAIRS >= 64) t.colours = 8;
-    if (t.colours) assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+    // Grey on black gets a pair of its own where there are pairs to spare:
+    // then the terminal's own default colours stay untouched and the reset
+    // after each update is shorter. Else pair 0 is made grey on black.
+    int needed = t.colours == 16 ? 128 : 64;
+    t.pair_base = COLOR_PAIRS > needed ? 1 : 0;
+    if (t.colours && t.pair_base == 0) assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+    if (t.colours && t.pair_base == 1) use_default_colors();
   }
   find_extended_keys();
   t.mouse = false;
