@@ -37,8 +37,9 @@ extern Devices devices;
 // The platform's devices, to put back after a test replaced them.
 Devices platform_devices();
 
-// Shows the screen and sleeps until input may have arrived: the library's
-// wait loops call it once per turn that found nothing.
+// Shows the screen and sleeps until input may have arrived (the program
+// watches the terminal's descriptor with platform::idle_watch): the
+// library's wait loops call it once per turn that found nothing.
 void wait_input();
 
 }  // namespace win

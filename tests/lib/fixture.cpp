@@ -62,7 +62,29 @@ void LibTest::SetUp() {
   win::win_lib_open();
 }
 
+// What must hold after every operation of the window core.
+void expect_window_invariants() {
+  int in_list_active = win::active ? 0 : 1;
+  for (win::WIND* w = win::win_list; w; w = w->next) {
+    int seen = 0;
+    for (win::WIND* v = win::win_list; v; v = v->next) seen += v == w;
+    EXPECT_EQ(seen, 1) << "window listed twice";
+    if (w == win::active) in_list_active = 1;
+    if (w->type == 0 || w->type == 2) {
+      EXPECT_LE(w->vct_start, w->vct_curr - w->n_lines + 1);
+      EXPECT_LE(w->vct_curr, w->vct_end);
+      EXPECT_LT(w->n_lines, w->vct_len);
+      EXPECT_GE(w->y, 0);
+    }
+    if (w->type == 3) {
+      EXPECT_LE((w->n_lines + 1) * 264, win::buffer_size);
+    }
+  }
+  EXPECT_EQ(in_list_active, 1) << "active window not in the stack";
+}
+
 void LibTest::TearDown() {
+  expect_window_invariants();
   if (win::freeze_on) win::win_lib_unfreeze();
   while (win::win_list) win::wclose(win::win_list);
   win::active = nullptr;

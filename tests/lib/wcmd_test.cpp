@@ -113,6 +113,24 @@ TEST_F(Dispatch, UnboundKeysGoToActiveWindowOrKeyboardHook) {
   EXPECT_EQ(order, (std::vector<WIND*>{a, b, c}));
 }
 
+int hook_calls = 0;
+int window_hook(WIND*, CMD) { return ++hook_calls; }
+
+TEST_F(Dispatch, WindowHookAfterBuiltInKeysAndFormWindowsTakeAllButF6) {
+  WIND* a = wopen(0, nullptr, nullptr, 5, 3, 30, 12);
+  WIND* w = wopen(0, nullptr, nullptr, 40, 3, 70, 12);
+  w->fnc = window_hook;
+  hook_calls = 0;
+  type({wtest::key('q'), wtest::ext(kScanUp)});
+  EXPECT_EQ(hook_calls, 2);
+  int form = 0;
+  w->strct = &form;
+  type({wtest::key('q')});
+  EXPECT_EQ(hook_calls, 2);  // handed to the form code only
+  type({wtest::ext(kScanF6)});
+  EXPECT_EQ(active, a);
+}
+
 TEST_F(Dispatch, TextWindowScrollKeys) {
   WIND* w = wopen(0, nullptr, nullptr, 10, 5, 30, 10);  // 4 rows
   for (int i = 0; i < 10; ++i) wprintf(w, 1, "L%d\n", i);
