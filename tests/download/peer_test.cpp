@@ -1,0 +1,125 @@
+// S-record files written by other tools (srec_cat, objcopy) from random
+// binaries load byte-identical into board memory: in-process for every
+// form, and once through the real srload and a real ternasim process.
+#include <fcntl.h>
+#include <random>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "fixture.h"
+
+namespace {
+
+std::vector<std::uint8_t> read_file(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::uint8_t> random_bytes(std::size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::vector<std::uint8_t> v(n);
+  for (auto& b : v) b = std::uint8_t(rng());
+  return v;
+}
+
+bool have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null").c_str()) == 0; }
+
+class PeerFiles : public dltest::ToolOnSimCard {
+ protected:
+  std::string binary(std::size_t n, unsigned seed) {
+    auto v = random_bytes(n, seed);
+    return file("in.bin", std::string(v.begin(), v.end()));
+  }
+};
+
+TEST_F(PeerFiles, SrecCatAndObjcopyFormsLoadByteIdentical) {
+  if (!have("srec_cat") || !have("objcopy")) GTEST_SKIP() << "srec_cat or objcopy not installed";
+  const std::string objcopy = have("m68k-linux-gnu-objcopy") ? "m68k-linux-gnu-objcopy" : "objcopy";
+  struct Case {
+    const char* form;
+    std::size_t size;
+    std::uint32_t at;
+    std::string cmd;  // %IN %OUT %AT replaced
+  } cases[] = {
+      {"S19 srec_cat", 40000, 0x2000, "srec_cat %IN -binary -offset %AT -o %OUT -motorola -address-length=2"},
+      {"S28 srec_cat", 300000, 0x40000, "srec_cat %IN -binary -offset %AT -o %OUT -motorola -address-length=3"},
+      {"S37 srec_cat", 200000, 0xC0000, "srec_cat %IN -binary -offset %AT -o %OUT -motorola -address-length=4"},
+      {"S37 objcopy", 100000, 0x80000,
+       objcopy + " -I binary -O srec --srec-forceS3 --change-addresses %AT %IN %OUT"},
+      {"S28 objcopy", 70000, 0x30000, objcopy + " -I binary -O srec --srec-len 64 --change-addresses %AT %IN %OUT"},
+  };
+  unsigned seed = 1;
+  int zeb = 0;
+  for (const auto& c : cases) {
+    ++zeb;  // a clean board for each form
+    SCOPED_TRACE(c.form);
+    const std::string in = binary(c.size, seed++), out = dir + "out.srec";
+    char at[16];
+    std::snprintf(at, sizeof at, "0x%X", c.at);
+    std::string cmd = c.cmd;
+    for (auto [k, v] : {std::pair<std::string, std::string>{"%IN", in}, {"%OUT", out}, {"%AT", at}})
+      cmd.replace(cmd.find(k), k.size(), v);
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    board(0x300, zeb);
+    auto r = srload({out, "30" + std::to_string(zeb)});
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(memory(c.at, std::uint32_t(c.size), 0x300, zeb), read_file(in));
+    EXPECT_EQ(memory(c.at - 16, 16, 0x300, zeb), std::vector<std::uint8_t>(16, 0));
+    EXPECT_EQ(memory(c.at + std::uint32_t(c.size), 16, 0x300, zeb), std::vector<std::uint8_t>(16, 0));
+  }
+}
+
+// The real programs: ternasim serving a card socket and dumping memory at exit.
+TEST(PeerProcess, SrloadIntoATernasimProcess) {
+  if (!have("srec_cat")) GTEST_SKIP() << "srec_cat not installed";
+  const std::string dir = ::testing::TempDir() + "dl_process/";
+  std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
+  const auto data = random_bytes(12000, 99);
+  std::ofstream(dir + "in.bin", std::ios::binary).write(reinterpret_cast<const char*>(data.data()), long(data.size()));
+  ASSERT_EQ(std::system(("srec_cat " + dir + "in.bin -binary -offset 0x7000 -o " + dir +
+                         "in.s37 -motorola -address-length=4 && objcopy -I binary -O srec --change-addresses 0x20000 " +
+                         dir + "in.bin " + dir + "in.s28")
+                            .c_str()),
+            0);
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(ready[1], 1);
+    std::string prog = TERNASIM_PATH, card = dir + "zic", dump = dir + "mem";
+    char* argv[] = {prog.data(), const_cast<char*>("--card"), card.data(), const_cast<char*>("--dump"), dump.data(),
+                    nullptr};
+    ::execv(prog.c_str(), argv);
+    _exit(127);
+  }
+  ::close(ready[1]);
+  char line[256] = {};
+  std::FILE* f = ::fdopen(ready[0], "r");
+  const bool up = std::fgets(line, sizeof line, f) != nullptr;
+  std::fclose(f);
+  int rc = -1;
+  if (up) {
+    // Two runs of the tool: the board keeps the first load while the second comes.
+    rc = std::system(("TERNA_ZIC=unix:" + dir + "zic " SRLOAD_PATH " " + dir + "in.s37 " + dir + "in.s28 302 >" +
+                      dir + "out.txt 2>&1 && TERNA_ZIC=unix:" + dir + "zic " SRLOAD_PATH " -add 10000 " + dir +
+                      "in.s37 302 >>" + dir + "out.txt 2>&1")
+                         .c_str());
+  }
+  ::kill(pid, SIGTERM);
+  ::waitpid(pid, nullptr, 0);
+  ASSERT_TRUE(up) << "ternasim did not start";
+  EXPECT_EQ(rc, 0);
+  const auto out = read_file(dir + "out.txt");
+  EXPECT_EQ(std::string(out.begin(), out.end()), "");
+  const auto mem = read_file(dir + "mem.300.2");
+  ASSERT_EQ(mem.size(), 1u << 20);
+  auto at = [&](std::size_t a) { return std::vector<std::uint8_t>(mem.begin() + long(a), mem.begin() + long(a + data.size())); };
+  EXPECT_EQ(at(0x7000), data);
+  EXPECT_EQ(at(0x17000), data);
+  EXPECT_EQ(at(0x20000), data);
+  EXPECT_EQ(read_file(dir + "mem.300.1"), std::vector<std::uint8_t>(1u << 20, 0));
+  std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+}  // namespace
