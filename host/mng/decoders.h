@@ -37,9 +37,59 @@ std::string name_or_hex(const char* name, unsigned code);
 void log_prim_line(std::FILE* f, const char* heading, const EVENT_INFO* e, const char* dst_name,
                    const PrimName* prim, bool result);
 
+// A log line assembled by hand: trace lines are written for most events,
+// and printf's format parsing would cost as much as the rest of the event.
+struct LineBuf {
+  char buf[128];
+  std::size_t n = 0;
+  void text(const char* s) {
+    while (*s && n < sizeof buf) buf[n++] = *s++;
+  }
+  void padded(const char* s, std::size_t width) {  // "%-Ns"
+    const std::size_t start = n;
+    text(s);
+    while (n - start < width && n < sizeof buf) buf[n++] = ' ';
+  }
+  void hex(std::uint32_t v, int digits) {  // "%.Nx" for a value of at most N digits
+    static constexpr char kHex[] = "0123456789abcdef";
+    if (n + std::size_t(digits) > sizeof buf) return;
+    for (int i = digits - 1; i >= 0; --i, v >>= 4) buf[n + std::size_t(i)] = kHex[v & 0xF];
+    n += std::size_t(digits);
+  }
+  void hex(std::uint32_t v) {  // "%x"
+    int digits = 1;
+    while (digits < 8 && (v >> (4 * digits))) ++digits;
+    hex(v, digits);
+  }
+  void dec(long v) {  // "%d"
+    char t[24];
+    int k = 0;
+    unsigned long u = v < 0 ? 0ul - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
+    do t[k++] = char('0' + u % 10);
+    while ((u /= 10) && k < int(sizeof t));
+    if (v < 0 && n < sizeof buf) buf[n++] = '-';
+    while (k > 0 && n < sizeof buf) buf[n++] = t[--k];
+  }
+  void write(std::FILE* f) const { std::fwrite(buf, 1, n, f); }
+};
+
+// pre, then v as "%d" (hex: "%x"), then post, in one write.
+inline void put_num(std::FILE* f, const char* pre, long v, const char* post, bool hex = false) {
+  LineBuf l;
+  l.text(pre);
+  if (hex)
+    l.hex(std::uint32_t(v));
+  else
+    l.dec(v);
+  l.text(post);
+  l.write(f);
+}
+
 // Bytes of e->data the decoders may print: data_length, but never past what
 // the message holds from data on (room).
 int ev_data_count(const EVENT_INFO* e, int room);
+// "%.2x " for each of the n bytes.
+void put_hex_bytes(std::FILE* f, const std::uint8_t* data, int n);
 // " -> Data: " and "%.2x " for each of the first n data bytes, then "\n".
 void log_data_bytes(std::FILE* f, const std::uint8_t* data, int n);
 

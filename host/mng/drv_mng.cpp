@@ -69,8 +69,17 @@ void driver_log_ev(EVENT_INFO* e, int room) {
   const char* known = !ev ? nullptr : (ev->code == kDrvLocalBusy && e->par == 1) ? "Local Busy Cleared" : ev->name;
   const std::string name = name_or_hex(known, e->type);
   const ErrTable table = ev ? ev->table : kNoTable;
-  std::fprintf(ev_file, "time %.8x:\tDRIVER\t\tid %.4x %s (%x)\n", unsigned(e->time), unsigned(e->id),
-               name.c_str(), unsigned(e->par));
+  LineBuf l;  // "time %.8x:\tDRIVER\t\tid %.4x %s (%x)\n"
+  l.text("time ");
+  l.hex(e->time, 8);
+  l.text(":\tDRIVER\t\tid ");
+  l.hex(e->id, 4);
+  l.text(" ");
+  l.text(name.c_str());
+  l.text(" (");
+  l.hex(e->par);
+  l.text(")\n");
+  l.write(ev_file);
   if (e->status != 0) {
     std::fprintf(ev_file, " Error Status: %x", unsigned(e->status));
     if (table != kNoTable) {

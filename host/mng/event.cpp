@@ -69,22 +69,39 @@ std::string name_or_hex(const char* name, unsigned code) {
 
 void log_prim_line(std::FILE* f, const char* heading, const EVENT_INFO* e, const char* dst_name,
                    const PrimName* prim, bool result) {
-  std::fprintf(f, "time %.8x %s --> ", unsigned(e->time), heading);
-  if (dst_name)
-    std::fprintf(f, "%-8s ", dst_name);
-  else
-    std::fprintf(f, "%.8x ", unsigned(e->dst));
-  std::fprintf(f, "id %.4x ", unsigned(e->id));
-  if (prim)
-    std::fprintf(f, "%-13s ", prim->name);
-  else
-    std::fprintf(f, "type %.8x ", unsigned(e->type));
-  if (!result) return;
-  const char* res = prim ? name_of(prim->results, e->status) : nullptr;
-  if (res)
-    std::fprintf(f, "(%-13s)", res);
-  else
-    std::fprintf(f, "(stat %.8x)", unsigned(e->status));
+  LineBuf l;
+  l.text("time ");
+  l.hex(e->time, 8);
+  l.text(" ");
+  l.text(heading);
+  l.text(" --> ");
+  if (dst_name) {
+    l.padded(dst_name, 8);  // "%-8s "
+  } else {
+    l.hex(e->dst, 8);  // "%.8x "
+  }
+  l.text(" id ");
+  l.hex(e->id, 4);
+  l.text(" ");
+  if (prim) {
+    l.padded(prim->name, 13);  // "%-13s "
+  } else {
+    l.text("type ");  // "type %.8x "
+    l.hex(e->type, 8);
+  }
+  l.text(" ");
+  if (result) {
+    const char* res = prim ? name_of(prim->results, e->status) : nullptr;
+    l.text("(");
+    if (res) {
+      l.padded(res, 13);  // "(%-13s)"
+    } else {
+      l.text("stat ");  // "(stat %.8x)"
+      l.hex(e->status, 8);
+    }
+    l.text(")");
+  }
+  l.write(f);
 }
 
 int msg_room(const MSG* m) {
@@ -106,9 +123,26 @@ int ev_data_count(const EVENT_INFO* e, int room) {
   return n < room ? n : room;
 }
 
+void put_hex_bytes(std::FILE* f, const std::uint8_t* data, int n) {
+  // Built in a local block and written at once: one stdio call, not one per byte.
+  static constexpr char kHex[] = "0123456789abcdef";
+  char block[3 * 64];
+  while (n > 0) {
+    const int k = n < 64 ? n : 64;
+    for (int i = 0; i < k; ++i) {
+      block[3 * i] = kHex[data[i] >> 4];
+      block[3 * i + 1] = kHex[data[i] & 0xF];
+      block[3 * i + 2] = ' ';
+    }
+    std::fwrite(block, 1, std::size_t(3 * k), f);
+    data += k;
+    n -= k;
+  }
+}
+
 void log_data_bytes(std::FILE* f, const std::uint8_t* data, int n) {
   std::fputs(" -> Data: ", f);
-  for (int i = 0; i < n; ++i) std::fprintf(f, "%.2x ", data[i]);
+  put_hex_bytes(f, data, n);
   std::fputc('\n', f);
 }
 

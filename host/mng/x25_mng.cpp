@@ -3,6 +3,7 @@
 // facilities carried with them. Management messages for the host's X.25
 // manager are accepted and dropped.
 #include <cstring>
+#include <string>
 
 #include "host/host.h"
 #include "host/mng/decoders.h"
@@ -107,12 +108,45 @@ void print_reg_flags(std::span<const CodeName> flags, unsigned value) {
   std::fputc('\n', ev_file);
 }
 
-// Characters of an address field up to its NUL or its 18 bytes, each in form.
-void print_addr(const char* addr, const char* form) {
-  for (int i = 0; i < kX25AddrBytes && addr[i]; ++i) std::fprintf(ev_file, form, addr[i]);
+// Characters of an address field up to its NUL or its 18 bytes, each
+// followed by sep (", " or " ").
+void print_addr(const char* addr, const char* sep) {
+  const std::size_t w = std::strlen(sep);
+  char out[kX25AddrBytes * 3];
+  std::size_t n = 0;
+  for (int i = 0; i < kX25AddrBytes && addr[i]; ++i) {
+    out[n++] = addr[i];
+    std::memcpy(out + n, sep, w);
+    n += w;
+  }
+  std::fwrite(out, 1, n, ev_file);
 }
 
 int min_int(int a, int b) { return a < b ? a : b; }
+
+// Each byte as "%x ", in one write.
+void put_hex_list(const std::uint8_t* d, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) {
+    LineBuf l;
+    l.hex(d[i]);
+    out.append(l.buf, l.n);
+    out += ' ';
+  }
+  std::fwrite(out.data(), 1, out.size(), ev_file);
+}
+
+// "NAME[%d] = %x\n".
+void put_indexed(const char* name, int i, unsigned v) {
+  LineBuf l;
+  l.text(name);
+  l.text("[");
+  l.dec(i);
+  l.text("] = ");
+  l.hex(v);
+  l.text("\n");
+  l.write(ev_file);
+}
 
 }  // namespace
 
@@ -143,33 +177,45 @@ void x25_print_trpt(int class_) {
 
 void pr_facilities(unsigned flags, unsigned type) {
   const bool call = type == kNCallInd || type == kNCallCnf;
-  std::fputc('\n', ev_file);
+  // Built whole and written at once: fourteen labelled lines.
+  char out[640];
+  std::size_t n = 0;
+  const auto add = [&](const char* s) {
+    const std::size_t k = std::strlen(s);
+    std::memcpy(out + n, s, k);
+    n += k;
+  };
+  add("\n");
   for (const FacilityLabel& f : kFacilityLabels) {
-    std::fputs(!call && f.clear ? f.clear : f.call, ev_file);
-    std::fputs(flags & f.bit ? "ON\n" : "OFF\n", ev_file);
+    add(!call && f.clear ? f.clear : f.call);
+    add(flags & f.bit ? "ON\n" : "OFF\n");
   }
-  std::fputc('\n', ev_file);
+  add("\n");
+  std::fwrite(out, 1, n, ev_file);
 }
 
 void x25mng_pr_addrblk(const char* called, const char* calling) {
   std::fputs("Calling address:\n", ev_file);
-  print_addr(calling, "%c ");
+  print_addr(calling, " ");
   std::fputs("\nCalled address:\n", ev_file);
-  print_addr(called, "%c ");
+  print_addr(called, " ");
   std::fputs("\n\n", ev_file);
 }
 
 void x25mng_pr_userdata(const unsigned char* data, int len) {
-  std::fprintf(ev_file, "User data length = %d\n", len);
+  put_num(ev_file, "User data length = ", len, "\n");
   std::fputs("User data = \n", ev_file);
-  for (int i = 0; i < min_int(len, kX25UserDataBytes); ++i) std::fprintf(ev_file, "%x ", data[i]);
+  put_hex_list(data, min_int(len, kX25UserDataBytes));
   std::fputs("\n\n", ev_file);
 }
 
 void x25mng_pr_others(const unsigned char* data, int len) {
-  std::fprintf(ev_file, "Other facilities length = %d\n", len);
+  put_num(ev_file, "Other facilities length = ", len, "\n");
   std::fputs("Other facilities = \n", ev_file);
-  for (int i = 0; i < min_int(len, kX25OthersBytes); ++i) std::fprintf(ev_file, "%c ", data[i]);
+  for (int i = 0; i < min_int(len, kX25OthersBytes); ++i) {
+    std::fputc(data[i], ev_file);
+    std::fputc(' ', ev_file);
+  }
   std::fputs("\n\n", ev_file);
 }
 
@@ -179,12 +225,12 @@ void x25mng_call_facils(EVENT_INFO* e) {
   const unsigned fac = c->facilities;
   pr_facilities(fac, e->type);
   if (fac & 0x8000) {
-    std::fprintf(ev_file, "calling packet size = %d\n", 1 << (c->calling_pckt_sz & 31));
-    std::fprintf(ev_file, "called packet size = %d\n\n", 1 << (c->called_pckt_sz & 31));
+    put_num(ev_file, "calling packet size = ", 1l << (c->calling_pckt_sz & 31), "\n");
+    put_num(ev_file, "called packet size = ", 1l << (c->called_pckt_sz & 31), "\n\n");
   }
   if (fac & 0x4000) {
-    std::fprintf(ev_file, "calling window size = %d\n", c->calling_w_sz);
-    std::fprintf(ev_file, "called window size = %d\n\n", c->called_w_sz);
+    put_num(ev_file, "calling window size = ", c->calling_w_sz, "\n");
+    put_num(ev_file, "called window size = ", c->called_w_sz, "\n\n");
   }
   if (fac & 0x2000) {
     std::fputs("Calling througput = ", ev_file);
@@ -201,20 +247,20 @@ void x25mng_call_facils(EVENT_INFO* e) {
     std::fputs(c->fast_rest ? "restriction on response\n\n" : "no restriction on response\n\n", ev_file);
   }
   if (fac & 0x0080) {
-    std::fprintf(ev_file, "nui_len = %d\n", c->nui_len);
-    for (int i = 0; i < min_int(c->nui_len, kX25NuiBytes); ++i) std::fprintf(ev_file, "nui[%d] = %x\n", i, c->nui[i]);
+    put_num(ev_file, "nui_len = ", c->nui_len, "\n");
+    for (int i = 0; i < min_int(c->nui_len, kX25NuiBytes); ++i) put_indexed("nui", i, c->nui[i]);
     std::fputc('\n', ev_file);
   }
   if (fac & 0x0020) {
-    std::fprintf(ev_file, "rpoa_len = %d\n", c->rpoa_len);
+    put_num(ev_file, "rpoa_len = ", c->rpoa_len, "\n");
     for (int i = 0; i < min_int(c->rpoa_len, kX25RpoaWords); ++i)
-      std::fprintf(ev_file, "rpoa[%d] = %x\n", i, unsigned(c->rpoa[i]));
+      put_indexed("rpoa", i, c->rpoa[i]);
     std::fputc('\n', ev_file);
   }
   if (fac & 0x0010) {
     std::fprintf(ev_file, "Call deflection reason = %x\n", c->call_redef_res);
     std::fputs("Call deflected to :\n", ev_file);
-    print_addr(c->alternate_addr, "%c, ");
+    print_addr(c->alternate_addr, ", ");
     std::fputs("\n\n", ev_file);
   }
   if (fac & 0x0008) std::fprintf(ev_file, "Called line address modification reason = %x\n\n", c->cline_add_mod_not);
@@ -234,7 +280,7 @@ void x25mng_clr_facils(EVENT_INFO* e) {
   // The charging lengths are the board's; no more than their 24-byte fields is listed.
   if (c->charging_info_rcv & 0x80) {
     std::fputs("Charging by monetary unit:\n", ev_file);
-    for (int i = 0; i < min_int(c->mn_info_len, kX25ChargeBytes); ++i) std::fprintf(ev_file, "%x ", c->nm_info[i]);
+    put_hex_list(c->nm_info, min_int(c->mn_info_len, kX25ChargeBytes));
     std::fputs("\n\n", ev_file);
   }
   if (c->charging_info_rcv & 0x40) {
@@ -262,7 +308,7 @@ void x25mng_clr_facils(EVENT_INFO* e) {
   if (fac & 0x0010) {
     std::fprintf(ev_file, "\nCall deflection/redirection reason = %x\n", c->call_def_res);
     std::fputs("Call deflected/redirected to :\n", ev_file);
-    print_addr(c->alternate_addr, "%c ");
+    print_addr(c->alternate_addr, " ");
     std::fputs("\n\n", ev_file);
   }
   if (fac & 0x0008) std::fprintf(ev_file, "Called line address modification reason = %x\n\n", c->cline_add_mod_not);
@@ -312,7 +358,7 @@ void x25mng_reg(EVENT_INFO* e) {
   for (std::uint8_t b : r->chan_type_range) ranges = ranges || b != 0;
   if (ranges) {
     std::fputs("Logical channel type ranges:\n", ev_file);
-    for (std::uint8_t b : r->chan_type_range) std::fprintf(ev_file, "%x ", b);
+    put_hex_list(r->chan_type_range, kX25ChanRangeBytes);
   }
   std::fprintf(ev_file, "Cause = %x\n", r->cause);
   std::fprintf(ev_file, "Diagnostic = %x\n", r->diag);
@@ -334,8 +380,7 @@ void x25_log_ev(EVENT_INFO* e, int room) {
       if (e->status == kErrRcvDiag) {
         std::fputs("data = ", ev_file);
         const int shown = ev_data_count(e, room);
-        const std::uint8_t* d = e->data;  // may run on past the 32 declared bytes, within room
-        for (int i = 0; i < shown; ++i) std::fprintf(ev_file, "%.2x ", d[i]);
+        put_hex_bytes(ev_file, e->data, shown);  // may run on past the 32 declared bytes, within room
         std::fputc('\n', ev_file);
       }
       break;
