@@ -12,6 +12,11 @@ int reaction_calls = 0;
 void reaction() { ++reaction_calls; }
 int f_calls = 0;
 int on_f(std::int16_t) { return ++f_calls; }
+CMD window_got{};
+int on_window_key(WIND*, CMD c) {
+  window_got = c;
+  return 0;
+}
 
 TEST_F(Screens, OpenFillsBackgroundAndCloseGivesBackTheScreen) {
   win_lib_close();
@@ -138,6 +143,14 @@ TEST_F(Screens, FreezeRedirectsBindingsFramesAndF6) {
   EXPECT_EQ(reaction_calls, 1);
   EXPECT_EQ(f_calls, 0);
   EXPECT_EQ(do_kbrd_cmd(&ctrl_q), 0);  // unbound: goes on to the active window
+  b->fnc = on_window_key;
+  script.keys.push_back(wtest::key(17, 0x10));
+  script.shift = kShiftCtrl;
+  handle_input();
+  script.shift = 0;
+  EXPECT_EQ(window_got.val, 'q');
+  EXPECT_EQ(window_got.type, kCmdCtrl);
+  EXPECT_EQ(reaction_calls, 1);
   EXPECT_STREQ(F_KEYS[0].name, "HELP");
   do_mouse_cmd(5, 3, 0);  // a's frame
   EXPECT_EQ(active, b);
