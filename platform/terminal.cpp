@@ -511,8 +511,12 @@ int terminal_open(const TerminalOptions& o) {
     return -1;
   }
   const char* term = o.term ? o.term : std::getenv("TERM");
+  // Ours go in before curses starts: it would put its own in place (which
+  // exit instead of dying of the signal) where it finds none.
+  if (o.signals) install_signals();
   t.scr = newterm(term, t.out, t.in);
   if (!t.scr) {
+    remove_signals();
     std::fprintf(stderr, "Unknown terminal type \"%s\": set TERM to the terminal in use (e.g. xterm-256color).\n",
                  term ? term : "");
     std::fclose(t.in);
@@ -567,7 +571,6 @@ int terminal_open(const TerminalOptions& o) {
   doupdate();
   if (o.kitty && !t.linux_console) read_replies();
   prepare_restore();
-  if (o.signals) install_signals();
   static bool at_exit = false;
   if (!at_exit) {
     at_exit = true;

@@ -39,3 +39,35 @@ if [[ $flags != "0 0 0 1 0" ]]; then
   echo "terminal not restored (alternate, mouse button, mouse sgr, cursor, keypad): $flags" >&2
   exit 1
 fi
+
+# A shell in between: the terminal as found while it runs, the screen back after.
+t kill-server 2>/dev/null || true
+start_pane "LANG=C.UTF-8 $DEMO; echo rc=\$?; stty -a | grep -o -- ' -\?icanon'"
+wait_for "Press keys; q ends"
+keys s
+wait_for "in the shell"
+[[ $(t display -p -t e2e '#{alternate_on}') == 0 ]] || { echo "shell ran on the program's screen" >&2; exit 1; }
+wait_for "back from the shell (0)"
+wait_for "║ ░░▒▒▓▓██ ↑↓→←"
+
+# A fatal signal restores the terminal and the program still dies of it.
+demo_pid=$(pgrep -P "$(t display -p -t e2e '#{pane_pid}')" | head -1)
+kill -TERM "$demo_pid"
+wait_for "rc=143"
+wait_for " icanon"
+flags=$(t display -p -t e2e '#{alternate_on} #{mouse_button_flag} #{mouse_sgr_flag} #{cursor_flag} #{keypad_flag}')
+[[ $flags == "0 0 0 1 0" ]] || { echo "terminal not restored after SIGTERM: $flags" >&2; exit 1; }
+
+# Without a UTF-8 locale: the line-drawing set, never blanks.
+t kill-server 2>/dev/null || true
+start_pane "LANG=C LC_ALL=C $DEMO"
+wait_for "unicode 0"
+shades=$(screen_text | sed -n 4p | cut -c5-12)
+[[ ${#shades} == 8 && $shades != *" "* ]] || { echo "shades blank without UTF-8: '$shades'" >&2; exit 1; }
+keys q
+
+# A terminal smaller than 80 x 25 is told so.
+t kill-server 2>/dev/null || true
+t -f /dev/null new-session -d -s e2e -x 60 -y 20 -c "$E2E_TMP" "env TERM=xterm-256color $DEMO; sleep 30"
+wait_for "This terminal has 60 x 20 cells; the screen needs 80 x 25"
+keys q

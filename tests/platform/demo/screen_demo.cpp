@@ -2,6 +2,7 @@
 // frame, the shades, arrows and coloured text; it shows every key and mouse
 // report it gets and ends with 'q'.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/idle.h"
@@ -66,6 +67,13 @@ int main(int argc, char** argv) {
       std::snprintf(info, sizeof info, "key %02X/%02X shift %02X", k.ascii, k.scan, k.shift);
       line(s, 14, info);
       if (k.ascii == 'b') platform::tone(500, 250);
+      if (k.ascii == 's') {  // a shell, as the hosts run one
+        platform::terminal_suspend();
+        int rc = std::system("echo in the shell; sleep 1");
+        platform::terminal_resume();
+        std::snprintf(info, sizeof info, "back from the shell (%d)", rc);
+        line(s, 14, info);
+      }
     }
     int col, row, btn;
     platform::mouse_read(&col, &row, &btn);
