@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/ports.h"
 #include "sim/inprocess.h"
+#include "sim/mng_script.h"
 
 namespace {
 
@@ -302,3 +303,47 @@ TEST_F(Services, LinkManagersAnswerGarbageAndFailedConfirmations) {
 }
 
 }  // namespace
+
+// Scripted traffic: the simulated board plays a script through the real
+// polling pass; the host's confirmations come back in the board's record.
+std::string hex_of(const std::string& s) {
+  std::string h;
+  char b[3];
+  for (unsigned char c : s) {
+    std::snprintf(b, sizeof b, "%.2x", c);
+    h += b;
+  }
+  return h;
+}
+
+TEST_F(Services, ScriptedBoardOpensWritesAndClosesAFile) {
+  const std::string path = dir + "scripted.txt";
+  const std::string name = hex_of(path) + "00";
+  char len[8];
+  std::snprintf(len, sizeof len, "%.4x", unsigned(name.size() / 2));
+  const std::string script =
+      "# open, write once confirmed, close; a driver event meanwhile\n"
+      "7005 0001 06 86 0040 00 00 00000000 00000000 " + std::string(len) + " " + name + "\n"
+      "0003 0000 00 80 0000 00 00 00000000 00000000 0032 00 00 0003 8004 0000 0001a2f0 00000000 0000\n"
+      "after 3005: 7009 0002 06 86 0040 00 00 00000000 00000000 000b 00000001 0001 0002 00 6869\n"
+      "\n"
+      "after 3009: 7006 0003 06 86 0000 00 00 00000000 00000000 0004 00000001\n";
+  std::vector<sim::ScriptLine> lines;
+  std::string error;
+  ASSERT_TRUE(sim::parse_mng_script(script, "t.mng", &lines, &error)) << error;
+  ASSERT_EQ(lines.size(), 4u);
+  std::FILE* record = std::tmpfile();
+  sim::play_mng_script(board(), lines, record);
+  for (int i = 0; i < 400 && (sim::mng_script_pending(board()) > 0 || host::mng_file(1)); ++i) {
+    host::com_loop(nullptr);
+    platform::advance_ms(5);
+  }
+  sim::stop_mng_script(board());
+  EXPECT_EQ(slurp(path), "hi");
+  EXPECT_EQ(ev(), "time 0001a2f0:\tDRIVER\t\tid 0003 Transmit Confirm (0)\n");
+  EXPECT_EQ(contents(record),
+            "code 3005: 3005 0001 06 06 0000 00 00 00000000 00000000 0004 00000001\n"
+            "code 3009: 3009 0002 06 06 0000 00 00 00000000 00000000 0009 00000001 00010002 00\n");
+  EXPECT_EQ(host::mng_file(1), nullptr);  // closed, with no confirmation asked for
+  std::fclose(record);
+}
