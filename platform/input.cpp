@@ -234,22 +234,14 @@ void ScriptedInput::poll(std::deque<InputEvent>& out) {
   pending_.clear();
 }
 
-void ScriptedInput::key(Key k) {
-  InputEvent e;
-  e.kind = InputEvent::KeyPress;
-  e.key = k;
-  pending_.push_back(e);
-}
+void ScriptedInput::key(Key k) { pending_.push_back(InputEvent::of(k)); }
 
 void ScriptedInput::text(std::string_view s) {
   for (char c : s) key(char_key(std::uint8_t(c)));
 }
 
 void ScriptedInput::mouse(MouseAction a, int button, int col, int row) {
-  InputEvent e;
-  e.kind = InputEvent::Mouse;
-  e.mouse = MouseEvent{a, button, col, row};
-  pending_.push_back(e);
+  pending_.push_back(InputEvent::of(MouseEvent{a, button, col, row}));
 }
 
 void ScriptedInput::click(int button, int col, int row) {
@@ -257,11 +249,6 @@ void ScriptedInput::click(int button, int col, int row) {
   mouse(MouseAction::Release, button, col, row);
 }
 
-void ScriptedInput::modifiers(std::uint8_t held) {
-  InputEvent e;
-  e.kind = InputEvent::Modifiers;
-  e.held = held;
-  pending_.push_back(e);
-}
+void ScriptedInput::modifiers(std::uint8_t held) { pending_.push_back(InputEvent::held_now(held)); }
 
 }  // namespace platform

@@ -57,6 +57,24 @@ struct InputEvent {
   Key key{};
   MouseEvent mouse{};
   std::uint8_t held = 0;  // Modifiers: the kShift* bits now held
+
+  static InputEvent of(Key k) {
+    InputEvent e;
+    e.key = k;
+    return e;
+  }
+  static InputEvent of(MouseEvent m) {
+    InputEvent e;
+    e.kind = Mouse;
+    e.mouse = m;
+    return e;
+  }
+  static InputEvent held_now(std::uint8_t bits) {
+    InputEvent e;
+    e.kind = Modifiers;
+    e.held = bits;
+    return e;
+  }
 };
 
 // A source of input events, polled; never blocks.

@@ -251,11 +251,10 @@ Key with_mods(Key k, std::uint8_t mods) {
 
 // ---- Decoder ----
 
-void KeyDecoder::emit_key(Key k, std::deque<InputEvent>& out) {
-  InputEvent e;
-  e.kind = InputEvent::KeyPress;
-  e.key = k;
-  out.push_back(e);
+void KeyDecoder::emit_key(Key k, std::deque<InputEvent>& out) { out.push_back(InputEvent::of(k)); }
+
+void KeyDecoder::emit_held_change(std::uint8_t before, std::deque<InputEvent>& out) {
+  if (held_() != before) out.push_back(InputEvent::held_now(held_()));
 }
 
 std::uint8_t KeyDecoder::held_() const {
@@ -419,63 +418,42 @@ void KeyDecoder::sync_mods(std::uint8_t mods, std::deque<InputEvent>& out) {
   std::uint8_t before = held_();
   if (!(mods & kModCtrl)) ctrl_l_ = ctrl_r_ = false;
   if (!(mods & kModAlt)) alt_l_ = alt_r_ = false;
-  if (held_() != before) {
-    InputEvent e;
-    e.kind = InputEvent::Modifiers;
-    e.held = held_();
-    out.push_back(e);
-  }
+  emit_held_change(before, out);
 }
 
 void KeyDecoder::sgr_mouse(char final, std::deque<InputEvent>& out) {
   Params p(std::string_view(seq_).substr(1));
-  int b = p.get(0, 0, -1), x = p.get(1, 0, -1), y = p.get(2, 0, -1);
-  if (b < 0 || x < 1 || y < 1) {
-    ++bad_;
-    return;
-  }
-  if (b & (64 | 128)) return;  // wheel and extra buttons: not a PC mouse's
-  InputEvent e;
-  e.kind = InputEvent::Mouse;
-  e.mouse.col = x;
-  e.mouse.row = y;
-  int btn = b & 3;
-  if (b & 32) {
-    e.mouse.action = MouseAction::Move;
-    e.mouse.button = kHeldBit[btn];
-  } else if (btn == 3) {
-    return;  // old-style release without a button: SGR never sends it
-  } else {
-    e.mouse.action = final == 'M' ? MouseAction::Press : MouseAction::Release;
-    e.mouse.button = kPcButton[btn];
-  }
-  out.push_back(e);
+  mouse_report(p.get(0, 0, -1), p.get(1, 0, -1), p.get(2, 0, -1), final == 'm', out);
 }
 
 void KeyDecoder::x10_mouse(std::deque<InputEvent>& out) {
   int b = std::uint8_t(seq_[0]) - 32, x = std::uint8_t(seq_[1]) - 32, y = std::uint8_t(seq_[2]) - 32;
   seq_.clear();
+  mouse_report(b, x, y, false, out);
+}
+
+void KeyDecoder::mouse_report(int b, int x, int y, bool release, std::deque<InputEvent>& out) {
   if (b < 0 || x < 1 || y < 1) {
     ++bad_;
     return;
   }
-  if (b & (64 | 128)) return;
-  InputEvent e;
-  e.kind = InputEvent::Mouse;
-  e.mouse.col = x;
-  e.mouse.row = y;
+  if (b & (64 | 128)) return;  // wheel and extra buttons: not a PC mouse's
+  MouseEvent m;
+  m.col = x;
+  m.row = y;
+  int btn = b & 3;
   if (b & 32) {
-    e.mouse.action = MouseAction::Move;
-    e.mouse.button = kHeldBit[b & 3];
-  } else if ((b & 3) == 3) {
-    // This encoding does not say which button went up: the left one.
-    e.mouse.action = MouseAction::Release;
-    e.mouse.button = 0;
+    m.action = MouseAction::Move;
+    m.button = kHeldBit[btn];
+  } else if (btn == 3) {
+    // The old encoding's release does not say which button: the left one.
+    m.action = MouseAction::Release;
+    m.button = 0;
   } else {
-    e.mouse.action = MouseAction::Press;
-    e.mouse.button = kPcButton[b & 3];
+    m.action = release ? MouseAction::Release : MouseAction::Press;
+    m.button = kPcButton[btn];
   }
-  out.push_back(e);
+  out.push_back(InputEvent::of(m));
 }
 
 void KeyDecoder::csi(char final, std::deque<InputEvent>& out) {
@@ -546,12 +524,7 @@ void KeyDecoder::kitty_key(std::deque<InputEvent>& out) {
     if (code == kKittyRightCtrl) ctrl_r_ = down;
     if (code == kKittyLeftAlt) alt_l_ = down;
     if (code == kKittyRightAlt) alt_r_ = down;
-    if (held_() != before) {
-      InputEvent e;
-      e.kind = InputEvent::Modifiers;
-      e.held = held_();
-      out.push_back(e);
-    }
+    emit_held_change(before, out);
     return;
   }
   sync_mods(mods, out);

@@ -63,10 +63,12 @@ class KeyDecoder {
  private:
   enum class State : std::uint8_t { Ground, Esc, Csi, Ss3, X10, Skip };
   void emit_key(Key k, std::deque<InputEvent>& out);
+  void emit_held_change(std::uint8_t before, std::deque<InputEvent>& out);
   void csi(char final, std::deque<InputEvent>& out);
   void kitty_key(std::deque<InputEvent>& out);
   void sgr_mouse(char final, std::deque<InputEvent>& out);
   void x10_mouse(std::deque<InputEvent>& out);
+  void mouse_report(int b, int x, int y, bool release, std::deque<InputEvent>& out);
   void abandon(std::deque<InputEvent>& out);
   void sync_mods(std::uint8_t mods, std::deque<InputEvent>& out);
   std::uint8_t held_() const;

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/glyphs.h"
 #include "platform/keys.h"
 #include "platform/shown.h"
@@ -116,6 +117,7 @@ struct Term {
   std::deque<InputEvent> early;  // keys typed while the start-up replies came
   ShownCells shown;
   bool resized = false, too_small = false;
+  bool presented_once_after_reset = true;  // the first present draws whatever the damage says
   int cursor_state = -1;  // curs_set value in force
   bool signals = false;
   struct sigaction old_actions[sizeof(kFatalSignals) / sizeof(int)]{};
@@ -250,10 +252,7 @@ bool map_curses_key(int code, TermKey& key, std::uint8_t& mods) {
 }
 
 void push_mouse(std::deque<InputEvent>& out, MouseAction a, int button, int col, int row) {
-  InputEvent e;
-  e.kind = InputEvent::Mouse;
-  e.mouse = MouseEvent{a, button, col, row};
-  out.push_back(e);
+  out.push_back(InputEvent::of(MouseEvent{a, button, col, row}));
 }
 
 void read_mouse(std::deque<InputEvent>& out) {
@@ -392,6 +391,7 @@ void TerminalPresenter::present(Screen& s) {
     werase(stdscr);
     clearok(curscr, TRUE);
     t.shown.invalidate();
+    t.presented_once_after_reset = true;
     if (small) {
       char msg[160];
       std::snprintf(msg, sizeof msg, "This terminal has %d x %d cells; the screen needs 80 x 25. Please enlarge it.",
@@ -405,6 +405,12 @@ void TerminalPresenter::present(Screen& s) {
     doupdate();
     return;
   }
+  // Nothing changed since the last time: no curses update at all (an idle
+  // host presents every turn).
+  bool damaged = s.cursor_dirty();
+  for (int r = 1; r <= kScreenRows && !damaged; ++r) damaged = s.row_dirty(r);
+  if (!damaged && !t.presented_once_after_reset) return;
+  t.presented_once_after_reset = false;
   t.shown.update(s, put_cells);
   bool cursor_in = s.cursor_col() >= 1 && s.cursor_col() <= kScreenCols && s.cursor_row() >= 1 &&
                    s.cursor_row() <= kScreenRows;
@@ -428,6 +434,18 @@ void TerminalInput::poll(std::deque<InputEvent>& out) {
     t.early.clear();
   }
   if (!t.open || t.suspended) return;
+  // Hosts ask for input several times a turn; when the terminal has
+  // nothing (curses buffers nothing once it has said ERR), skip curses and
+  // its signal juggling. A full read every 250 ms still catches a resize,
+  // which curses reports without input.
+  static std::int64_t last_full = 0, last_check = 0;
+  const std::int64_t now = now_ms();
+  if (!t.dec.in_sequence() && now - last_full < 250) {
+    if (now - last_check < 2) return;  // asked again within the same turn
+    last_check = now;
+    if (!wait_readable(t.in_fd, 0)) return;
+  }
+  last_full = last_check = now;
   bool waited = false;
   for (int guard = 0; guard < 4096; ++guard) {
     wint_t wch;
@@ -482,6 +500,7 @@ void enter_terminal() {
   if (t.kitty) write_str(t.out_fd, kKittyPush);
   clearok(curscr, TRUE);
   t.shown.invalidate();
+  t.presented_once_after_reset = true;
   t.cursor_state = -1;
 }
 
