@@ -176,6 +176,12 @@ int shift_state() {
 std::span<const StandIn> stand_ins() { return kStandIns; }
 
 void release_latches() {
+  pump();
+  settle();
+  st().latch = 0;
+}
+
+void release_latches() {
   settle();
   st().latch = 0;
 }

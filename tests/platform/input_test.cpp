@@ -63,6 +63,15 @@ TEST_F(Input, StandInPressedTwiceReleases) {
   EXPECT_FALSE(platform::key_waiting());
 }
 
+TEST_F(Input, ReleasedLatchLeavesTheNextKeyPlain) {
+  src.key(kAltStandIn);
+  EXPECT_EQ(platform::shift_state(), platform::kShiftAlt);
+  platform::release_latches();
+  EXPECT_EQ(platform::shift_state(), 0);
+  src.text("f");
+  EXPECT_EQ(platform::read_key_event(), (Key{'f', 33, 0}));
+}
+
 TEST_F(Input, StandInAppliesToTheKeyAfterItNotBefore) {
   src.text("x");
   src.key(kAltStandIn);
