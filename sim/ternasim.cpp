@@ -17,6 +17,7 @@
 
 #include "platform/clock.h"
 #include "sim/inprocess.h"
+#include "sim/mng_script.h"
 #include "sim/serial_link.h"
 
 namespace {
@@ -45,6 +46,11 @@ const char kUsage[] =
     "                appears complete (written aside, then renamed)\n"
     "  --text FILE   board 0 of the card, or the first serial board, writes\n"
     "                FILE to its console once at start (throughput tests)\n"
+    "  --script FILE that board plays the management script FILE: its packets\n"
+    "                go out at start or each after a given packet from the host\n"
+    "                (form: see README, \"Scripted management traffic\")\n"
+    "  --record FILE every management packet the host sends that board, one\n"
+    "                line each, in the script's form\n"
     "  --help        this text\n"
     "Stop it with Ctrl-C or SIGTERM. Boards keep their memory for the life of\n"
     "the process.\n";
@@ -75,6 +81,7 @@ struct Client {
 
 int main(int argc, char** argv) {
   std::string card_path, text_file;
+  std::string script_file, record_file;
   std::string dump_path;
   int boards = 8, ptys = 0, ram_mib = 0;
   unsigned base = 0x300;
@@ -94,6 +101,10 @@ int main(int argc, char** argv) {
       card_path = value("a socket path");
     } else if (a == "--text") {
       text_file = value("a file");
+    } else if (a == "--script") {
+      script_file = value("a file");
+    } else if (a == "--record") {
+      record_file = value("a file");
     } else if (a == "--base") {
       base = unsigned(std::strtoul(value("a hexadecimal address"), nullptr, 16)) & ~7u;
     } else if (a == "--boards") {
@@ -193,6 +204,22 @@ int main(int argc, char** argv) {
     std::fclose(f);
     sim::Board* b = links.empty() ? cards.card(std::uint16_t(base)).board(0) : &links.front()->board();
     if (b) b->console_write(text);
+  }
+
+  if (!script_file.empty() || !record_file.empty()) {
+    std::vector<sim::ScriptLine> script;
+    std::string error;
+    if (!script_file.empty() && !sim::load_mng_script(script_file, &script, &error)) {
+      std::fprintf(stderr, "ternasim: %s\n", error.c_str());
+      return 1;
+    }
+    std::FILE* record = nullptr;
+    if (!record_file.empty() && !(record = std::fopen(record_file.c_str(), "w"))) {
+      std::fprintf(stderr, "ternasim: %s: %s\n", record_file.c_str(), std::strerror(errno));
+      return 1;
+    }
+    sim::Board* b = links.empty() ? cards.card(std::uint16_t(base)).board(0) : &links.front()->board();
+    if (b) sim::play_mng_script(*b, std::move(script), record);
   }
 
   std::vector<Client> clients;
