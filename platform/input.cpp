@@ -181,11 +181,6 @@ void release_latches() {
   st().latch = 0;
 }
 
-void release_latches() {
-  settle();
-  st().latch = 0;
-}
-
 std::string stand_in_help() {
   std::string out = "Where the terminal cannot show a held Ctrl or Alt key (most terminals, tmux):\n";
   for (const StandIn& s : kStandIns) {

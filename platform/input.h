@@ -124,8 +124,6 @@ std::span<const StandIn> stand_ins();
 // Drops the latches (a program that acted on a latched modifier by itself,
 // e.g. opened its menu, so that the next key is a plain one).
 void release_latches();
-// Drops a latched stand-in modifier without a key (its action was taken).
-void release_latches();
 // Lines for --help and the README, e.g. "  Ctrl+]   hold Ctrl ...".
 std::string stand_in_help();
 
