@@ -1,0 +1,143 @@
+// S-record text loaded per second, against srec_cat and objcopy converting
+// the same file in the same run. The file holds a 16 MiB random image
+// (written by srec_cat, S2 records of 32 data bytes); the board's RAM is
+// set to 16 MiB so that all of it lands.
+//   BM_SrloadEndToEnd  srload's main through the in-process simulated card,
+//                      as a ratio to srec_cat FILE -motorola -o out.bin -binary
+//   BM_ParseRecords    line splitting and the record parser alone, as a ratio
+//                      to objcopy -I srec -O binary FILE out.bin
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "download/download.h"
+#include "platform/ports.h"
+#include "sim/inprocess.h"
+
+namespace {
+
+constexpr std::uint32_t kImage = 16u << 20;
+std::string g_dir, g_srec;
+std::size_t g_text = 0;
+double g_srec_cat_mbs = 0, g_objcopy_mbs = 0;
+std::vector<std::uint8_t> g_image;
+std::FILE* g_quiet = std::fopen("/dev/null", "w");
+
+// Best wall time of runs runs of cmd, -1 if it fails.
+double seconds_of(const std::string& cmd, int runs = 3) {
+  double best = 1e9;
+  for (int i = 0; i < runs; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    if (std::system(cmd.c_str()) != 0) return -1;
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  return best;
+}
+
+bool prepare() {
+  char tmpl[] = "/tmp/bench-download.XXXXXX";
+  if (!::mkdtemp(tmpl)) return false;
+  g_dir = tmpl;
+  g_image.resize(kImage);
+  std::mt19937 rng(7);
+  for (auto& b : g_image) b = std::uint8_t(rng());
+  std::ofstream(g_dir + "/image.bin", std::ios::binary)
+      .write(reinterpret_cast<const char*>(g_image.data()), long(g_image.size()));
+  g_srec = g_dir + "/image.srec";
+  if (std::system(("srec_cat " + g_dir + "/image.bin -binary -o " + g_srec + " -motorola").c_str()) != 0) return false;
+  // The file ends with an S6 record count, which srload warns about and skips.
+  std::ifstream f(g_srec, std::ios::binary | std::ios::ate);
+  g_text = std::size_t(f.tellg());
+  const double mb = double(g_text) / 1e6;
+  const double sc = seconds_of("srec_cat " + g_srec + " -motorola -o " + g_dir + "/out.bin -binary 2>/dev/null");
+  const double oc = seconds_of("objcopy -I srec -O binary " + g_srec + " " + g_dir + "/out2.bin");
+  if (sc <= 0 || oc <= 0) return false;
+  g_srec_cat_mbs = mb / sc;
+  g_objcopy_mbs = mb / oc;
+  std::printf("file: %.1f MB of S-records for a %u MiB image\n", mb, kImage >> 20);
+  std::printf("srec_cat: %.1f MB/s   objcopy: %.1f MB/s\n", g_srec_cat_mbs, g_objcopy_mbs);
+  return true;
+}
+
+// srec_cat runs between the iterations, so that both see the same machine
+// load; the ratio compares the best run of each.
+void BM_SrloadEndToEnd(benchmark::State& state) {
+  bool same = true;
+  double best = 1e9, best_peer = 1e9;
+  const std::string peer = "srec_cat " + g_srec + " -motorola -o " + g_dir + "/out.bin -binary 2>/dev/null";
+  for (auto _ : state) {
+    state.PauseTiming();
+    best_peer = std::min(best_peer, seconds_of(peer, 1));
+    auto backend = std::make_unique<sim::CardBackend>();
+    sim::Board& b = *backend->card(0x300).board(0);
+    b.set_memory_size(kImage);
+    platform::ports_set(std::move(backend));
+    std::string a0 = "srload", a1 = g_srec, a2 = "300";
+    char* argv[] = {a0.data(), a1.data(), a2.data(), nullptr};
+    state.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
+    download::tool_main(3, argv, download::load_srec_file, "", nullptr, stdout, g_quiet);
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    state.PauseTiming();
+    same = same && std::memcmp(b.memory().data(), g_image.data(), kImage) == 0;
+    platform::ports_set(nullptr);
+    state.ResumeTiming();
+  }
+  if (!same) state.SkipWithError("board memory differs from the image");
+  state.SetBytesProcessed(std::int64_t(g_text) * state.iterations());
+  const double mb = double(g_text) / 1e6;
+  state.counters["MB/s"] = mb / best;
+  state.counters["srec_cat_MB/s"] = mb / best_peer;
+  state.counters["ratio"] = best_peer / best;
+}
+BENCHMARK(BM_SrloadEndToEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_ParseRecords(benchmark::State& state) {
+  std::ifstream f(g_srec, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  download::SREC_LINE rec;
+  std::uint64_t data = 0;
+  const auto t0 = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end) {
+      const char* nl = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
+      if (!nl) nl = end;
+      download::parse_srec(std::string_view(p, std::size_t(nl - p)), &rec);
+      data += rec.count;
+      benchmark::DoNotOptimize(rec);
+      p = nl + 1;
+    }
+  }
+  const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  if (data != std::uint64_t(kImage) * state.iterations()) state.SkipWithError("records lost");
+  state.SetBytesProcessed(std::int64_t(text.size()) * state.iterations());
+  const double mbs = double(text.size()) / 1e6 * double(state.iterations()) / elapsed;
+  state.counters["MB/s"] = mbs;
+  state.counters["objcopy_MB/s"] = g_objcopy_mbs;
+  state.counters["ratio"] = mbs / g_objcopy_mbs;
+}
+BENCHMARK(BM_ParseRecords)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!prepare()) {
+    std::fprintf(stderr, "bench_download: srec_cat and objcopy are needed\n");
+    return 1;
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::system(("rm -rf " + g_dir).c_str());
+  return 0;
+}
