@@ -1,5 +1,7 @@
 // Host file services and the LAPB/LAPD management replies, with the
 // in-process simulated board taking what the host sends back.
+#include <unistd.h>
+
 #include <cerrno>
 
 #include "fixture.h"
