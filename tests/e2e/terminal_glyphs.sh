@@ -4,6 +4,13 @@
 # back as it was found.
 source "$(dirname "$0")/lib.sh"
 DEMO="$BUILD/tests/platform/screen_demo"
+# next_pane CMD...: the pane so far goes, a fresh one runs CMD (the server
+# stays up: a restarted one can race with the old one's exit).
+next_pane() {
+  t rename-session -t e2e old
+  start_pane "$@"
+  t kill-session -t old
+}
 start_pane "LANG=C.UTF-8 $DEMO"
 wait_for "Press keys; q ends"
 
@@ -41,8 +48,7 @@ if [[ $flags != "0 0 0 1 0" ]]; then
 fi
 
 # A shell in between: the terminal as found while it runs, the screen back after.
-t kill-server 2>/dev/null || true
-start_pane "LANG=C.UTF-8 $DEMO; echo rc=\$?; stty -a | grep -o -- ' -\?icanon'"
+next_pane "LANG=C.UTF-8 $DEMO; echo rc=\$?; stty -a | grep -o -- ' -\?icanon'"
 wait_for "Press keys; q ends"
 keys s
 wait_for "in the shell"
@@ -59,15 +65,14 @@ flags=$(t display -p -t e2e '#{alternate_on} #{mouse_button_flag} #{mouse_sgr_fl
 [[ $flags == "0 0 0 1 0" ]] || { echo "terminal not restored after SIGTERM: $flags" >&2; exit 1; }
 
 # Without a UTF-8 locale: the line-drawing set, never blanks.
-t kill-server 2>/dev/null || true
-start_pane "LANG=C LC_ALL=C $DEMO"
+next_pane "LANG=C LC_ALL=C $DEMO"
 wait_for "unicode 0"
 shades=$(screen_text | sed -n 4p | cut -c5-12)
 [[ ${#shades} == 8 && $shades != *" "* ]] || { echo "shades blank without UTF-8: '$shades'" >&2; exit 1; }
 keys q
 
 # A terminal smaller than 80 x 25 is told so.
-t kill-server 2>/dev/null || true
-t -f /dev/null new-session -d -s e2e -x 60 -y 20 -c "$E2E_TMP" "env TERM=xterm-256color $DEMO; sleep 30"
+next_pane "$DEMO"
+t resize-window -t e2e -x 60 -y 20
 wait_for "This terminal has 60 x 20 cells; the screen needs 80 x 25"
 keys q
