@@ -88,6 +88,10 @@ void settle() {
 
 void apply_mouse(const MouseEvent& e) {
   MouseDriver& m = st().mouse;
+  // A terminal larger than the screen reports cells beyond it: a press
+  // there is on nothing; motion and releases still count, at the edge.
+  bool outside = e.col < 1 || e.col > kScreenCols || e.row < 1 || e.row > kScreenRows;
+  if (outside && e.action == MouseAction::Press) return;
   m.col = std::clamp(e.col, 1, kScreenCols);
   m.row = std::clamp(e.row, 1, kScreenRows);
   if (e.action == MouseAction::Move) {

@@ -155,7 +155,9 @@ void Board::step(std::int64_t now_ms) {
 }
 
 int Board::next_event_ms(std::int64_t now_ms) const {
-  if (need_reset_call_ || has_output()) return 0;
+  if (need_reset_call_) return 0;
+  // Output waits for the host to take it; nothing is due until it does.
+  if (has_output()) return -1;
   int best = console_->next_event_ms(now_ms);
   if (!poll_outstanding_ && console_->wants_input()) {
     int d = next_poll_ > now_ms ? int(next_poll_ - now_ms) : 0;

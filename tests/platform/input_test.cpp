@@ -139,6 +139,10 @@ TEST_F(Input, PositionsStayOnTheScreen) {
   platform::mouse_read(&col, &row, &buttons);
   EXPECT_EQ(col, 80);
   EXPECT_EQ(row, 25);
+  src.mouse(MouseAction::Press, 0, 81, 3);  // beyond the screen: on nothing
+  platform::mouse_read(&col, &row, &buttons);
+  EXPECT_EQ(buttons, 0);
+  EXPECT_EQ(platform::mouse_presses(0), 0);
   platform::mouse_set(0, 12);
   platform::mouse_read(&col, &row, &buttons);
   EXPECT_EQ(col, 1);
