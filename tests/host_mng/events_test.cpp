@@ -20,7 +20,7 @@ struct Case {
   std::uint32_t err_info = 0;
 };
 
-TEST_F(Logs, TraceEventLines) {
+TEST_F(MngLogs, TraceEventLines) {
   const Case cases[] = {
       {"driver example", {0x00, 0, 3, 0x8008, 6, 0x1a2f0, 0, 2, {0x7e, 0x01}},
        "time 0001a2f0:\tDRIVER\t\tid 0003 Rx error (0)\n Error Status: 6 (CRC error, Overrun)\n -> Data: 7e 01 \n"},
@@ -85,7 +85,7 @@ TEST_F(Logs, TraceEventLines) {
   }
 }
 
-TEST_F(Logs, InterruptAndDmaTraces) {
+TEST_F(MngLogs, InterruptAndDmaTraces) {
   struct Trace {
     std::uint16_t type, id;
     Ev e;
@@ -128,7 +128,7 @@ Bytes fatal_info(const std::string& file, std::uint32_t line, std::uint32_t time
   return b;
 }
 
-TEST_F(Logs, FatalErrorExpandsOneIntegerAndNothingElse) {
+TEST_F(MngLogs, FatalErrorExpandsOneIntegerAndNothingElse) {
   struct Fatal {
     std::string fmt;
     bool nul;
@@ -158,7 +158,7 @@ TEST_F(Logs, FatalErrorExpandsOneIntegerAndNothingElse) {
   EXPECT_EQ(err(), "time 00000000 ERROR in file " + std::string(80, 'f') + " line 1:\n              x\n");
 }
 
-TEST_F(Logs, TraceFromUnknownSourceGoesToStandardOutputOnly) {
+TEST_F(MngLogs, TraceFromUnknownSourceGoesToStandardOutputOnly) {
   testing::internal::CaptureStdout();
   deliver(trace({0x07, 0, 0, 0x8001}));
   std::fflush(stdout);
@@ -167,7 +167,7 @@ TEST_F(Logs, TraceFromUnknownSourceGoesToStandardOutputOnly) {
   EXPECT_EQ(ev(), "");
 }
 
-TEST_F(Logs, DataBytesStopWhereTheMessageDoes) {
+TEST_F(MngLogs, DataBytesStopWhereTheMessageDoes) {
   // data_length 200 in a message of 50 bytes of event: the 32 bytes there.
   Ev e{0x00, 0, 0, 0x8001, 0, 0, 0, 200, Bytes(32, 0x11)};
   deliver(trace(e), 0xEE);
@@ -193,7 +193,7 @@ TEST_F(Logs, DataBytesStopWhereTheMessageDoes) {
   EXPECT_EQ(ev(), "time 00000000 DDCMP\t\tid 0000 Receive Indication (0)\n -> Data: 09 09 \n");
 }
 
-TEST_F(Logs, NothingWrittenWithoutTheLogs) {
+TEST_F(MngLogs, NothingWrittenWithoutTheLogs) {
   std::fclose(host::ev_file);
   host::ev_file = nullptr;
   std::fclose(host::err_file);

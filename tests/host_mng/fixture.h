@@ -111,7 +111,7 @@ inline std::string slurp(const std::string& path) {
 }
 
 // The logs in temporary files; every file opened for the board closed after.
-class Logs : public ::testing::Test {
+class MngLogs : public ::testing::Test {
  protected:
   void SetUp() override {
     host::ev_file = std::tmpfile();

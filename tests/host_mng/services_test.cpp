@@ -27,10 +27,10 @@ struct Reply {
   Bytes param;
 };
 
-class Services : public Logs {
+class MngServices : public MngLogs {
  protected:
   void SetUp() override {
-    Logs::SetUp();
+    MngLogs::SetUp();
     platform::use_manual_clock();
     host::reset_state();
     auto backend = std::make_unique<sim::CardBackend>();
@@ -45,7 +45,7 @@ class Services : public Logs {
   void TearDown() override {
     platform::ports_set(nullptr);
     platform::use_real_clock();
-    Logs::TearDown();
+    MngLogs::TearDown();
   }
   sim::Board& board() { return *cards->card(0x300).board(0); }
   const std::vector<sim::Packet>& sent() { return board().management_received(); }
@@ -113,7 +113,7 @@ class Services : public Logs {
   std::string dir;
 };
 
-TEST_F(Services, LineFileSkipsCommentsAndCutsAtTheMark) {
+TEST_F(MngServices, LineFileSkipsCommentsAndCutsAtTheMark) {
   const std::uint32_t h = open(file("lines.txt", "# first line\nABC # note\r\n" + std::string(100, '#') + "\nlast"),
                                0x7004);
   Reply r = request(0x700A, words(h, 0));
@@ -132,7 +132,7 @@ TEST_F(Services, LineFileSkipsCommentsAndCutsAtTheMark) {
   EXPECT_EQ(request(0x700A, words(h, 0)).len, 5);
 }
 
-TEST_F(Services, CompareReportsEofTooSoonWithDumps) {
+TEST_F(MngServices, CompareReportsEofTooSoonWithDumps) {
   const std::uint32_t h = open(file("ref.bin", "ABCDEFGHIJKL"), 0x7004);
   Reply r = request(0x700C, fw(h, 1, 2, 0, "ABCDEFGHIJKLMNOPQRST"));
   EXPECT_EQ(r.code, 0x300C);
@@ -153,7 +153,7 @@ TEST_F(Services, CompareReportsEofTooSoonWithDumps) {
             "\n");
 }
 
-TEST_F(Services, CompareOutcomes) {
+TEST_F(MngServices, CompareOutcomes) {
   const std::uint32_t h = open(file("cmp.bin", "hello\x01world"), 0x7004);
   // Nothing to compare, no end wanted: success, the file untouched.
   Reply r = request(0x700C, fw(h, 0, 0, 0, ""));
@@ -179,7 +179,7 @@ TEST_F(Services, CompareOutcomes) {
   EXPECT_EQ(r.status, 0);
 }
 
-TEST_F(Services, WriteHexTextAndPrintGoToTheFile) {
+TEST_F(MngServices, WriteHexTextAndPrintGoToTheFile) {
   const std::string path = dir + "out.txt";
   const std::uint32_t h = open(path, 0x7005);
   EXPECT_EQ(request(0x7009, fw(h, 0, 0, 0, "raw:")).status, 0);
@@ -197,7 +197,7 @@ TEST_F(Services, WriteHexTextAndPrintGoToTheFile) {
   EXPECT_EQ(request(0x7006, words(h, 0)).status, 0);
 }
 
-TEST_F(Services, ReadAndScanRepliesFitThePacket) {
+TEST_F(MngServices, ReadAndScanRepliesFitThePacket) {
   std::string big(2000, 'q');
   const std::uint32_t h = open(file("big.bin", big), 0x7003);
   Reply r = request(0x7008, words(h, 10));
@@ -215,7 +215,7 @@ TEST_F(Services, ReadAndScanRepliesFitThePacket) {
   EXPECT_EQ(r.param, (Bytes{0x1f, 0x02, 0xbc}));
 }
 
-TEST_F(Services, HandlesAreCheckedAndNeverReusedWhileOpen) {
+TEST_F(MngServices, HandlesAreCheckedAndNeverReusedWhileOpen) {
   const std::string a = file("a", "a"), b = file("b", "b");
   const std::uint32_t ha = open(a, 0x7004), hb = open(b, 0x7004);
   EXPECT_NE(ha, 0u);
@@ -240,7 +240,7 @@ TEST_F(Services, HandlesAreCheckedAndNeverReusedWhileOpen) {
   EXPECT_EQ(host::be32(r.param.data()), 0u);
 }
 
-TEST_F(Services, ConfirmationWithoutKeepCarriesNoParameters) {
+TEST_F(MngServices, ConfirmationWithoutKeepCarriesNoParameters) {
   const std::uint32_t h = open(file("k", "data"), 0x7004);
   Reply r = request(0x7008, words(h, 4), 0x0001);
   EXPECT_EQ(r.type, 0x3008);
@@ -252,7 +252,7 @@ TEST_F(Services, ConfirmationWithoutKeepCarriesNoParameters) {
   EXPECT_EQ(r.len, 8);
 }
 
-TEST_F(Services, RxErrorMarkerGoesIntoTheFileUnderTest) {
+TEST_F(MngServices, RxErrorMarkerGoesIntoTheFileUnderTest) {
   const std::string path = dir + "marked.txt";
   const std::uint32_t h = open(path, 0x7005);
   deliver(msg(Head{}, event({0x06, 0, 0, 3, 5, 0, h})));
@@ -269,7 +269,7 @@ struct LinkCase {
   bool acts;
 };
 
-TEST_F(Services, LinkManagersAnswerGarbageAndFailedConfirmations) {
+TEST_F(MngServices, LinkManagersAnswerGarbageAndFailedConfirmations) {
   const LinkCase cases[] = {
       {"lapb garbage", 0x81, 0x8008, 0x15, true},  {"lapb failed confirmation", 0x81, 0x3004, 1, true},
       {"lapb confirmation ok", 0x81, 0x3004, 0, false}, {"lapb other error", 0x81, 0x8008, 0x14, false},
@@ -318,7 +318,7 @@ std::string hex_of(const std::string& s) {
   return h;
 }
 
-TEST_F(Services, ScriptedBoardOpensWritesAndClosesAFile) {
+TEST_F(MngServices, ScriptedBoardOpensWritesAndClosesAFile) {
   const std::string path = dir + "scripted.txt";
   const std::string name = hex_of(path) + "00";
   char len[8];

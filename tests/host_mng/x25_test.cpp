@@ -71,7 +71,7 @@ std::string summary(const std::string& on, bool call) {
   return s + "\n";
 }
 
-TEST_F(Logs, CallListingWholeForm) {
+TEST_F(MngLogs, CallListingWholeForm) {
   Call c;
   c.facilities = 0x8000 | 0x2000 | 0x1000 | 0x0100 | 0x0080 | 0x0020 | 0x0010 | 0x0004;
   c.cug_sel = 0x12;
@@ -135,7 +135,7 @@ Bytes clear_block(std::uint16_t facilities, std::uint8_t charging, std::uint8_t 
   return b;
 }
 
-TEST_F(Logs, ClearListingChargingTariffs) {
+TEST_F(MngLogs, ClearListingChargingTariffs) {
   deliver(x25_event(0x8006, clear_block(0x0010, 0xE0, 3, 16, 200, 0x0d, 0x42), 23));
   const std::string tail =
       "Calling address:\n\nCalled address:\n\n\n"
@@ -178,7 +178,7 @@ Bytes reg_block(std::uint8_t facilities, Bytes any_time, Bytes avail, std::uint8
   return b;
 }
 
-TEST_F(Logs, RegistrationListing) {
+TEST_F(MngLogs, RegistrationListing) {
   struct RegCase {
     Bytes block;
     const char* want;
