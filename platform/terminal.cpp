@@ -118,6 +118,7 @@ struct Term {
   ShownCells shown;
   bool resized = false, too_small = false;
   bool presented_once_after_reset = true;  // the first present draws whatever the damage says
+  std::int64_t last_full_read = 0, last_check = 0;  // input polls (ms)
   int cursor_state = -1;  // curs_set value in force
   bool signals = false;
   struct sigaction old_actions[sizeof(kFatalSignals) / sizeof(int)]{};
@@ -438,14 +439,13 @@ void TerminalInput::poll(std::deque<InputEvent>& out) {
   // nothing (curses buffers nothing once it has said ERR), skip curses and
   // its signal juggling. A full read every 250 ms still catches a resize,
   // which curses reports without input.
-  static std::int64_t last_full = 0, last_check = 0;
   const std::int64_t now = now_ms();
-  if (!t.dec.in_sequence() && now - last_full < 250) {
-    if (now - last_check < 2) return;  // asked again within the same turn
-    last_check = now;
+  if (!t.dec.in_sequence() && now - t.last_full_read < 250) {
+    if (now - t.last_check < 2) return;  // asked again within the same turn
+    t.last_check = now;
     if (!wait_readable(t.in_fd, 0)) return;
   }
-  last_full = last_check = now;
+  t.last_full_read = t.last_check = now;
   bool waited = false;
   for (int guard = 0; guard < 4096; ++guard) {
     wint_t wch;
