@@ -6,6 +6,7 @@
 #include "console/hostcon.h"
 #include "host/host.h"
 #include "host/seam.h"
+#include "platform/clock.h"
 #include "platform/idle.h"
 #include "platform/input.h"
 #include "platform/ports.h"
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
   con::legend_menu();
   host::TargetBoard = 0;
 
+  std::int64_t last_present = 0;
   while (!con::pending[con::kExit]) {
     char key;
     const int k = con::read_key(&key);
@@ -108,9 +110,14 @@ int main(int argc, char** argv) {
     con::take_pending();
     if (k == 1 && !con::key_queue.push(key) && con::term.bell) con::term.bell();
     if (con::board_pass() > 0) work = true;
-    present();
-    // A turn that found nothing sleeps until the terminal, a link or the
-    // simulated board has something.
+    // While data streams in, the screen is shown at most every 20 ms; a
+    // turn that found nothing shows it and sleeps until the terminal, a
+    // link or the simulated board has something.
+    const std::int64_t now = platform::now_ms();
+    if (!work || now - last_present >= 20) {
+      present();
+      last_present = now;
+    }
     if (!work && !platform::key_waiting()) platform::idle_wait(-1);
   }
   host::goodbye();

@@ -33,7 +33,10 @@ class SocketCard final : public PortBackend {
     for (;;) {
       std::uint8_t c;
       if (!read_one(&c)) return 0xFF;  // card gone: a floating bus reads all ones
-      if (c == '!') continue;
+      if (c == '!') {
+        woken_ = true;  // a board spoke up while we were busy: look again soon
+        continue;
+      }
       if (c == 'r') {
         std::uint8_t v;
         if (!read_one(&v)) return 0xFF;
@@ -72,6 +75,10 @@ class SocketCard final : public PortBackend {
   // notification was lost with a reconnecting server.
   int next_event_ms() override {
     flush();
+    if (woken_) {
+      woken_ = false;
+      return 0;
+    }
     return 1000;
   }
 
@@ -102,6 +109,7 @@ class SocketCard final : public PortBackend {
   int fd_;
   std::uint8_t out_[4096];
   std::size_t pending_ = 0;
+  bool woken_ = false;
 };
 
 #ifdef TERNA_HAVE_IOPERM

@@ -100,15 +100,19 @@ void Card::write(int offset, std::uint8_t value) {
   }
 }
 
-void Card::step_all(std::int64_t now_ms) {
+bool Card::step_all(std::int64_t now_ms) {
+  bool news = false;
   for (auto& s : slots_) {
     if (!s.board) continue;
+    const bool had = s.board->has_output();
     s.board->step(now_ms);
+    news = news || (!had && s.board->has_output());
     if (&s != &selected() || (!s.request && !s.wait_ack_drop)) {
       if (&s != &selected()) s.wait_ack_drop = false;
       offer(s);
     }
   }
+  return news;
 }
 
 int Card::next_event_ms(std::int64_t now_ms) const {

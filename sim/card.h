@@ -42,8 +42,9 @@ class Card {
   std::uint8_t read(int offset);
   void write(int offset, std::uint8_t value);
 
-  // Runs the time-driven work of every board.
-  void step_all(std::int64_t now_ms);
+  // Runs the time-driven work of every board; true when a board that had
+  // nothing for the host now has something.
+  bool step_all(std::int64_t now_ms);
   int next_event_ms(std::int64_t now_ms) const;
   // Some board has a byte waiting for the host.
   bool any_request() const;

@@ -21,6 +21,8 @@ int CardBackend::next_event_ms() {
   const std::int64_t now = platform::now_ms();
   int best = -1;
   for (auto& [base, c] : cards_) {
+    // Boards keep their own time, whether or not the host looks at them.
+    c->step_all(now);
     int d = c->next_event_ms(now);
     if (d >= 0 && (best < 0 || d < best)) best = d;
   }

@@ -248,11 +248,9 @@ int main(int argc, char** argv) {
       }
       ++k;
     }
-    bool client_active = false;
     for (std::size_t ci = 0; ci < clients.size(); ++ci, ++k) {
       if (k >= p.size() || !(p[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       Client& c = clients[ci];
-      client_active = true;
       char buf[8192];
       ssize_t r = ::recv(c.fd, buf, sizeof buf, 0);
       if (r <= 0) {
@@ -288,14 +286,11 @@ int main(int argc, char** argv) {
                   clients.end());
     const std::int64_t t = platform::now_ms();
     for (auto& l : links) l->pump(t);
-    // Time-driven board work on the card, then tell idle clients when a
-    // board has something to say (a busy client finds out by itself).
+    // Time-driven board work on the card, then tell the clients when a
+    // board that was quiet has something to say.
     bool news = false;
-    cards.for_each_card([&](sim::Card& c) {
-      c.step_all(t);
-      news = news || c.any_request();
-    });
-    if (news && !client_active) {
+    cards.for_each_card([&](sim::Card& c) { news = c.step_all(t) || news; });
+    if (news) {
       for (auto& c : clients) {
         if (c.notified) continue;
         ::send(c.fd, "!", 1, MSG_NOSIGNAL);

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# hostcon performance, run on purpose (make bench):
+#  1. idle CPU over 10 s at the console, on a pty board (board polls every
+#     20 ms), on the built-in simulated card and on the card socket;
+#  2. console pass-through into an 80x25 tmux pane, payload MB/s, as a ratio
+#     to picocom showing the same text from a pty in the same geometry.
+set -euo pipefail
+BUILD=$(cd "${1:-build}" && pwd)
+SIM="$BUILD/sim/ternasim"
+HOSTCON="$BUILD/console/hostcon"
+command -v picocom >/dev/null || apt-get install -y -qq picocom >/dev/null
+TMP=$(mktemp -d /tmp/terna-bench.XXXXXX)
+N=0
+SOCK="$TMP/tmux0.sock"
+PIDS=()
+cleanup() {
+  tmux -S "$SOCK" kill-server 2>/dev/null || true
+  for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$TMP"
+}
+trap cleanup EXIT
+t() { tmux -S "$SOCK" "$@"; }
+pane() { N=$((N + 1)); SOCK="$TMP/tmux$N.sock"; t -f /dev/null new-session -d -s b -x 80 -y 25 -c "$TMP" "env TERM=xterm-256color $*; sleep 600"; }
+wait_text() {
+  for i in $(seq 2000); do t capture-pane -p -t b | grep -qF -- "$1" && return 0; sleep 0.005; done
+  echo "bench: timed out waiting for $1" >&2; return 1
+}
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+prog_pid() { pgrep -n -f "$1"; }
+HZ=$(getconf CLK_TCK)
+
+idle() {  # idle NAME ENV ARGS...
+  local name=$1; shift
+  pane "$@"
+  wait_text "Exit host program"
+  t send-keys -t b Enter
+  wait_text "VEXILbug>"
+  sleep 1
+  local pid; pid=$(prog_pid "$HOSTCON")
+  local a; a=$(ticks "$pid")
+  sleep 10
+  local b; b=$(ticks "$pid")
+  awk -v n="$name" -v d=$((b - a)) -v hz="$HZ" 'BEGIN { printf "idle %-12s %.2f %% of a core over 10 s\n", n, d * 100.0 / (10 * hz) }'
+  t kill-server
+}
+
+"$SIM" --pty 1 > "$TMP/pty.out" & PIDS+=($!)
+for i in $(seq 100); do grep -q COM1 "$TMP/pty.out" 2>/dev/null && break; sleep 0.05; done
+PTY=$(awk '/^COM1/ {print $2}' "$TMP/pty.out")
+idle "pty board" TERNA_COM1="$PTY" "$HOSTCON" COM1
+kill "${PIDS[0]}"
+idle "built-in" TERNA_ZIC=sim "$HOSTCON" 300 0
+"$SIM" --card "$TMP/zic" > /dev/null & PIDS+=($!)
+for i in $(seq 100); do [ -S "$TMP/zic" ] && break; sleep 0.05; done
+idle "card socket" TERNA_ZIC=unix:$TMP/zic "$HOSTCON" 300 0
+
+# Pass-through: 8 MB of 79-character lines, the last one a marker.
+python3 - "$TMP/text" <<'PY'
+import sys
+line = ("0123456789abcdefghijklmnopqrstuvwxyz" * 3)[:78]
+with open(sys.argv[1], "w") as f:
+    n = 0
+    while n < 8 * 1024 * 1024:
+        f.write(line + "\r\n"); n += 80
+    f.write("END-OF-TEXT-MARKER\r\n")
+PY
+SIZE=$(stat -c %s "$TMP/text")
+"$SIM" --pty 1 --text "$TMP/text" > "$TMP/pty2.out" & PIDS+=($!)
+for i in $(seq 100); do grep -q COM1 "$TMP/pty2.out" 2>/dev/null && break; sleep 0.05; done
+PTY=$(awk '/^COM1/ {print $2}' "$TMP/pty2.out")
+pane TERNA_COM1="$PTY" "$HOSTCON" COM1
+wait_text "Exit host program"
+t0=$(date +%s.%N)
+t send-keys -t b Enter
+wait_text "END-OF-TEXT-MARKER"
+t1=$(date +%s.%N)
+t kill-server
+HOSTCON_MBS=$(awk -v s="$SIZE" -v a="$t0" -v b="$t1" 'BEGIN { printf "%.2f", s / (b - a) / 1e6 }')
+
+# picocom: the same text written raw into a pty it reads.
+python3 - "$TMP" <<'PY' &
+import os, pty, sys, time, tty
+m, s = pty.openpty()
+tty.setraw(s)
+open(sys.argv[1] + "/picopty", "w").write(os.ttyname(s))
+while not os.path.exists(sys.argv[1] + "/go"):
+    time.sleep(0.005)
+data = open(sys.argv[1] + "/text", "rb").read()
+view = memoryview(data)
+while view:
+    n = os.write(m, view[:65536]); view = view[n:]
+time.sleep(600)
+PY
+PIDS+=($!)
+for i in $(seq 200); do [ -s "$TMP/picopty" ] && break; sleep 0.02; done
+pane picocom -q -b 9600 "$(cat "$TMP/picopty")"
+sleep 0.5
+t0=$(date +%s.%N)
+touch "$TMP/go"
+wait_text "END-OF-TEXT-MARKER"
+t1=$(date +%s.%N)
+PICO_MBS=$(awk -v s="$SIZE" -v a="$t0" -v b="$t1" 'BEGIN { printf "%.2f", s / (b - a) / 1e6 }')
+echo "pass-through: hostcon $HOSTCON_MBS MB/s payload, picocom $PICO_MBS MB/s; ratio $(awk -v a="$HOSTCON_MBS" -v b="$PICO_MBS" 'BEGIN { printf "%.2f", a / b }')"
