@@ -9,6 +9,8 @@
 
 namespace sim {
 
+class Memory;
+
 class Console {
  public:
   virtual ~Console() = default;
@@ -16,6 +18,8 @@ class Console {
   // longer than a console packet holds).
   std::function<void(std::string_view)> emit;
 
+  // The board hands over its memory (the monitor loads, dumps and runs it).
+  virtual void attach_memory(Memory& /*memory*/) {}
   virtual void on_reset(std::int64_t now_ms) = 0;  // reset line or power-on
   virtual void on_abort(std::int64_t now_ms) = 0;  // abort line pulsed
   virtual void on_input(std::string_view bytes, std::int64_t now_ms) = 0;
