@@ -9,20 +9,13 @@
 namespace download {
 namespace {
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Hex digits only; value must not exceed limit.
 int parse_hex(const char* arg, std::uint32_t limit, std::uint32_t* value) {
   if (!arg || !*arg) return -1;
   std::uint64_t v = 0;
   for (const char* p = arg; *p; ++p) {
-    int d = hex_digit(*p);
-    if (d < 0) return -1;
+    const int d = hex_value(*p);
+    if (d > 15) return -1;
     v = v << 4 | std::uint64_t(d);
     if (v > limit) return -1;
   }

@@ -53,6 +53,9 @@ struct DL_TOOL {
   bool go = false;             // closing blocks start the program
 };
 
+// The value of a hexadecimal digit (either case), 0xFF for any other character.
+int hex_value(char c);
+
 // Reads the board argument: hexadecimal digits only; the low three bits are
 // the ZEB number, the rest the card base. 0, or -1 when it is not a board.
 int parse_board(const char* arg, std::uint16_t* base, int* zeb);

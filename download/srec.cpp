@@ -20,6 +20,12 @@ constexpr std::array<std::uint8_t, 256> kHex = [] {
   return t;
 }();
 
+}  // namespace
+
+int hex_value(char c) { return kHex[std::uint8_t(c)]; }
+
+namespace {
+
 // Address length by record type, 0 for types that carry none we use.
 int address_length(char type, SrecKind* kind) {
   switch (type) {
