@@ -5,8 +5,12 @@ source "$(dirname "$0")/lib.sh"
 SIM="$BUILD/sim/ternasim"
 HOSTCON="$BUILD/console/hostcon"
 
-# --- card socket, two boards ---
-"$SIM" --card "$E2E_TMP/zic" --boards 2 > "$E2E_TMP/sim.out" &
+# --- card socket, two boards; board 0 sends a driver trace event ---
+cat > "$E2E_TMP/trace.script" <<'SCRIPT'
+# system trace (type 3) for the host: a driver Rx error with two data bytes
+0003 1234 05 80 0000 00 00 00000000 00000000 0032 00 00 0003 8008 0006 0001a2f0 00000000 0002 7e01 000000000000000000000000000000000000000000000000000000000000
+SCRIPT
+"$SIM" --card "$E2E_TMP/zic" --boards 2 --script "$E2E_TMP/trace.script" > "$E2E_TMP/sim.out" &
 E2E_PIDS+=($!)
 for i in $(seq 100); do [ -S "$E2E_TMP/zic" ] && break; sleep 0.05; done
 start_pane TERNA_ZIC=unix:$E2E_TMP/zic "$HOSTCON" 300 0 1
@@ -36,7 +40,9 @@ wait_for "*** Unknown Command: ABC ***"
 # exit, and the log files exist
 keys C-x
 for i in $(seq 40); do [ "$(t list-panes -t e2e -F '#{pane_current_command}' 2>/dev/null)" != "hostcon" ] && break; sleep 0.05; done
-[ -f "$E2E_TMP/vexil.err" ] && [ -f "$E2E_TMP/vexil.ev" ]
+[ -f "$E2E_TMP/vexil.err" ]
+printf 'time 0001a2f0:\tDRIVER\t\tid 0003 Rx error (0)\n Error Status: 6 (CRC error, Overrun)\n -> Data: 7e 01 \n' > "$E2E_TMP/want.ev"
+if ! diff "$E2E_TMP/want.ev" "$E2E_TMP/vexil.ev"; then echo "vexil.ev differs" >&2; exit 1; fi
 t kill-server
 
 # --- a serial board on a pty ---
