@@ -26,6 +26,19 @@ constexpr CharScan kCharScan[] = {
     {',', 51}, {'<', 51},  {'.', 52}, {'>', 52}, {'/', 53}, {'?', 53}, {' ', 57},
 };
 
+// Control codes that are not Ctrl+letter, and the keys that send them (the
+// terminal sends DEL, sometimes BS, for Backspace; LF is Ctrl+Enter).
+struct ControlKey {
+  std::uint8_t code;
+  Key key;
+};
+constexpr ControlKey kControlKeys[] = {
+    {0, {0, 3, kShiftCtrl}},     {8, {8, scan::Backspace}},  {127, {8, scan::Backspace}},
+    {9, {9, scan::Tab}},         {10, {10, scan::Enter, kShiftCtrl}}, {13, {13, scan::Enter}},
+    {27, {27, scan::Esc}},       {28, {28, 43, kShiftCtrl}}, {29, {29, 27, kShiftCtrl}},
+    {30, {30, 7, kShiftCtrl}},   {31, {31, 12, kShiftCtrl}},
+};
+
 // Shifted characters of the US layout, for kitty key events that carry
 // neither the text nor the shifted key.
 constexpr std::string_view kUnshifted = "1234567890-=[]\\;',./`";
@@ -181,19 +194,8 @@ struct Params {
 }  // namespace
 
 Key char_key(std::uint8_t c) {
-  switch (c) {
-    case 0: return Key{0, 3, kShiftCtrl};
-    case 8: case 127: return Key{8, scan::Backspace, 0};
-    case 9: return Key{9, scan::Tab, 0};
-    case 10: return Key{10, scan::Enter, kShiftCtrl};
-    case 13: return Key{13, scan::Enter, 0};
-    case 27: return Key{27, scan::Esc, 0};
-    case 28: return Key{28, 43, kShiftCtrl};
-    case 29: return Key{29, 27, kShiftCtrl};
-    case 30: return Key{30, 7, kShiftCtrl};
-    case 31: return Key{31, 12, kShiftCtrl};
-    default: break;
-  }
+  for (const ControlKey& k : kControlKeys)
+    if (k.code == c) return k.key;
   if (c < 27) return Key{c, kLetterScan[c - 1], kShiftCtrl};
   if (c < 0x80) return Key{c, kScanOf[c], 0};
   return Key{c, 0, 0};
