@@ -72,8 +72,12 @@ class Board {
   Console* console() { return console_.get(); }
   void set_console(std::unique_ptr<Console> c);
   Memory& memory() { return memory_; }
-  // Replaces the RAM by a cleared one of size bytes (set-up, before the board runs).
-  void set_memory_size(std::uint32_t size) { memory_ = Memory(size); }
+  // Replaces the RAM by a cleared one of size bytes (set-up); the console
+  // is told, so that nothing keeps a view of the old RAM.
+  void set_memory_size(std::uint32_t size) {
+    memory_ = Memory(size);
+    if (console_) console_->attach_memory(memory_);
+  }
 
   // Every packet the host sent other than console answers and load blocks.
   const std::vector<Packet>& management_received() const { return mng_rx_; }

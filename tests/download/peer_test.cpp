@@ -61,12 +61,14 @@ TEST_F(PeerFiles, SrecCatAndObjcopyFormsLoadByteIdentical) {
     for (auto [k, v] : {std::pair<std::string, std::string>{"%IN", in}, {"%OUT", out}, {"%AT", at}})
       cmd.replace(cmd.find(k), k.size(), v);
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    board(0x300, zeb);
+    // The image and nothing else changes: 16 bytes either side stay.
+    const std::uint32_t from = c.at - 16, len = std::uint32_t(c.size) + 32;
+    auto expect = memory(from, len, 0x300, zeb);
+    const auto image = read_file(in);
+    std::copy(image.begin(), image.end(), expect.begin() + 16);
     auto r = srload({out, "30" + std::to_string(zeb)});
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(memory(c.at, std::uint32_t(c.size), 0x300, zeb), read_file(in));
-    EXPECT_EQ(memory(c.at - 16, 16, 0x300, zeb), std::vector<std::uint8_t>(16, 0));
-    EXPECT_EQ(memory(c.at + std::uint32_t(c.size), 16, 0x300, zeb), std::vector<std::uint8_t>(16, 0));
+    EXPECT_TRUE(memory(from, len, 0x300, zeb) == expect);
   }
 }
 
@@ -112,13 +114,12 @@ TEST(PeerProcess, SrloadIntoATernasimProcess) {
   EXPECT_EQ(rc, 0);
   const auto out = read_file(dir + "out.txt");
   EXPECT_EQ(std::string(out.begin(), out.end()), "");
+  // Board 2 is an untouched board (board 1) with the three loads on it.
   const auto mem = read_file(dir + "mem.300.2");
-  ASSERT_EQ(mem.size(), 1u << 20);
-  auto at = [&](std::size_t a) { return std::vector<std::uint8_t>(mem.begin() + long(a), mem.begin() + long(a + data.size())); };
-  EXPECT_EQ(at(0x7000), data);
-  EXPECT_EQ(at(0x17000), data);
-  EXPECT_EQ(at(0x20000), data);
-  EXPECT_EQ(read_file(dir + "mem.300.1"), std::vector<std::uint8_t>(1u << 20, 0));
+  auto expect = read_file(dir + "mem.300.1");
+  ASSERT_EQ(expect.size(), 1u << 20);
+  for (std::size_t at : {0x7000, 0x17000, 0x20000}) std::copy(data.begin(), data.end(), expect.begin() + long(at));
+  EXPECT_TRUE(mem == expect);
   std::system(("rm -rf '" + dir + "'").c_str());
 }
 

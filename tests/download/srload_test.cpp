@@ -110,11 +110,12 @@ TEST_F(Srload, GoOnlyAsFirstArgumentOtherwiseAFileName) {
 
 TEST_F(Srload, BoardArgumentSelectsCardAndZeb) {
   auto f = file("a.s19", rec('1', 0x100, seq(3)));
+  const auto other = memory(0x100, 3, 0x308, 0);
   EXPECT_EQ(srload({f, "30B"}).rc, 0);
   EXPECT_EQ(blocks(0x308).size(), 2u);
   for (auto sel : card->selects[0x308]) ASSERT_EQ(sel, 0x30);
   EXPECT_EQ(memory(0x100, 3, 0x308, 3), seq(3));
-  EXPECT_EQ(memory(0x100, 3, 0x308, 0), bytes({0, 0, 0}));
+  EXPECT_EQ(memory(0x100, 3, 0x308, 0), other);
 }
 
 TEST_F(Srload, CommandLineErrors) {
