@@ -5,6 +5,7 @@
 
 #include "console/hostcon.h"
 #include "host/host.h"
+#include "host/mng/modules.h"
 #include "host/seam.h"
 #include "platform/clock.h"
 #include "platform/idle.h"
@@ -25,6 +26,9 @@ void resume() {
 }
 void close_screen() { platform::terminal_close(); }
 void comm_failure() { con::CommFailure(host::CurrentBoard); }
+// The board's fatal-error report appears on the console screen, where a
+// PC's standard output would have put it.
+void fatal_out(const char* text) { con::win.write(text); }
 
 void usage() {
   std::printf(
@@ -64,9 +68,11 @@ int main(int argc, char** argv) {
     }
   }
   host::accept_options = false;
+  host::event_source_file = "event";
   host::serial_stop_bits = 2;
   host::frontend.comm_failure = comm_failure;
   host::frontend.close_screen = close_screen;
+  host::frontend.fatal_out = fatal_out;
   if (platform::ports_open(sim::make_card_backend) != 0) return 1;
   con::argv_ = argv;
   host::process_args(argc, argv);

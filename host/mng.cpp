@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/host.h"
+#include "host/seam.h"
 #include "host/format.h"
 #include "host/mng/modules.h"
 #include "host/zeb.h"
@@ -170,8 +171,13 @@ int mng_send(int /*module*/, MSG* m) {
 }
 
 void fatal(const char* file, int line, const char* fmt, int p) {
-  std::printf("ERROR in file %s line %d: %s\n", file ? file : "", line,
-              format_int(fmt ? fmt : "", p).c_str());
+  char head[160];
+  std::snprintf(head, sizeof head, "ERROR in file %s line %d: ", file ? file : "", line);
+  const std::string text = head + format_int(fmt ? fmt : "", p) + "\n";
+  if (frontend.fatal_out)
+    frontend.fatal_out(text.c_str());
+  else
+    std::fputs(text.c_str(), stdout);
 }
 
 }  // namespace host

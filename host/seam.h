@@ -19,6 +19,9 @@ struct FrontEnd {
   // A front end of its own for the broken link (hostcon); replaces the core's.
   void (*comm_failure)() = nullptr;
   void (*k9_print_status)(int) = nullptr;
+  // Where the board's fatal-error report goes instead of standard output
+  // (a full-screen front end owns the terminal).
+  void (*fatal_out)(const char* text) = nullptr;
   // Closing the screen at exit (win_lib_close or the console's restore).
   void (*close_screen)() = nullptr;
   // Command-line options of the windowed host.

@@ -13,6 +13,8 @@
 
 namespace host {
 
+const char* event_source_file = "..\\HOST\\MNG\\EVENT";
+
 namespace {
 
 constexpr std::uint16_t kTraceFatal = 1;
@@ -239,7 +241,7 @@ void mng_event(MSG* m) {
     case kModLapd: lapd_log_ev(e); break;
     case kModBisync: bisync_log_ev(e, room); break;
     case kModDdcmp: ddcmp_log_ev(e, room); break;
-    default: fatal("..\\HOST\\MNG\\EVENT", 82, "SYS_MNG: TRACE_EV from unknown source %x", e->src); break;
+    default: fatal(event_source_file, 82, "SYS_MNG: TRACE_EV from unknown source %x", e->src); break;
   }
 }
 

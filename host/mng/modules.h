@@ -11,4 +11,8 @@ void lapb_mng(MSG* m);     // dst 0x81
 void lapd_mng(MSG* m);     // dst 0x91
 void x25_mng(MSG* m);      // dst 0x82
 
+// The file named by the unknown-source line of a trace event (the console
+// host names it "event").
+extern const char* event_source_file;
+
 }  // namespace host

@@ -8,6 +8,8 @@
 #include "console/hostcon.h"
 #include "host/host.h"
 #include "host/mng.h"
+#include "host/mng/modules.h"
+#include "host/seam.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/ports.h"
@@ -262,6 +264,33 @@ TEST_F(Console, PassAnswersPollsWithKeysAndSaysNoToTheQuery) {
     platform::advance_ms(5);
   }
   EXPECT_EQ(b.answers()[2], "x");
+}
+
+}  // namespace
+
+namespace {
+
+// A trace event from a source the host does not know: the error report
+// names the console host's own file and appears on its screen.
+TEST_F(Console, UnknownTraceSourceIsReportedOnTheScreen) {
+  auto backend = std::make_unique<sim::CardBackend>();
+  sim::Board& b = *backend->card(0x300).board(0);
+  platform::ports_set(std::move(backend));
+  char a0[] = "hostcon", a1[] = "300", a2[] = "0";
+  char* argv[] = {a0, a1, a2};
+  host::process_args(3, argv);
+  host::event_source_file = "event";
+  host::frontend.fatal_out = [](const char* text) { con::win.write(text); };
+  std::vector<std::uint8_t> m = {0x00, 0x03, 0x12, 0x34, 0x05, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 50,
+                                 0x77, 0x00, 0, 1, 0x80, 0x01};
+  m.resize(20 + 50, 0);
+  b.send_packet(0x0003, m);
+  for (int i = 0; i < 10 && b.has_output(); ++i) con::board_pass();
+  bool found = false;
+  for (int r = 1; r <= 24; ++r)
+    found = found || trimmed(r) == "ERROR in file event line 82: SYS_MNG: TRACE_EV from unknown source 77";
+  EXPECT_TRUE(found);
+  host::event_source_file = "..\\HOST\\MNG\\EVENT";
 }
 
 }  // namespace
