@@ -8,6 +8,7 @@
 #include "lib/winit.h"
 #include "lib/wio.h"
 #include "lib/wkbrd.h"
+#include "lib/wmenu.h"
 #include "lib/wmouse.h"
 #include "lib/wpldn.h"
 #include "lib/wstruct.h"

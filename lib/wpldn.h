@@ -1,5 +1,7 @@
-// Pulldown bar: the state of the bar fixed on row 1 and its drawing. Opening
-// the bar and its menus is not built yet; no bar is ever fixed until it is.
+// Pulldown bar: one row of up to 8 titles, each opening a popup menu below
+// it (or above it, for a bar low on the screen). A screen may fix one bar on
+// row 1: it stays drawn there, windows keep off the row, and a press on the
+// row or the program's F10 binding opens it.
 #pragma once
 #include <cstdint>
 
@@ -9,26 +11,51 @@ namespace win {
 
 struct MENU;
 
+constexpr int kPldnTitles = 8;  // what fits the row, 10 columns each
+
 struct PLDN_ENTRY {
-  const char* title;
-  char initial;
-  std::int16_t key;
+  const char* title;  // at most 9 characters are shown
+  char initial;       // hot letter, either case
+  std::int16_t key;   // scan code of an extended key that opens the title, or 0
   MENU* m;
 };
 
+// Allocated by create_pulldown (with new); the owner keeps it and deletes it.
 struct PULLDOWN {
   std::int16_t entries = 0;
   std::uint8_t n_clr = 0, h_clr = 0, t_clr = 0, i_clr = 0, d_clr = 0;
-  std::int16_t dflt = 0;
+  std::int16_t dflt = 0;  // the title highlighted when the bar opens
   PLDN_ENTRY ent[16] = {};
 };
 
-extern PULLDOWN* g_pulldown;
-extern MOUSE_CMD* pulldown_mc;
-extern std::int16_t first_lines_full;
-extern std::int16_t last_pulldown_entry;
+struct PULLDOWN_INIT {
+  std::uint8_t n_clr, h_clr, i_clr;
+};
+extern PULLDOWN_INIT* default_pi;
+extern PULLDOWN_INIT* mono_pi;
 
+extern PULLDOWN* g_pulldown;     // the bar fixed on row 1, or null
+extern MOUSE_CMD* pulldown_mc;   // its mouse area
+extern std::int16_t first_lines_full;
+extern std::int16_t last_pulldown_entry;  // title whose menu was opened last
+extern std::int16_t mouse_status[3];      // the mouse when the bar opened
+
+PULLDOWN* create_pulldown(const PULLDOWN_INIT* colours, std::int16_t entries, std::int16_t dflt,
+                          const PLDN_ENTRY* ent);
+int pulldown_fix(PULLDOWN* p);
+int pulldown_unfix();
+// Opens the fixed bar; takes the argument of a key binding's function.
+int treat_pulldown(std::int16_t unused = 0);
+// The fixed bar's mouse area: the title under the column becomes the default.
+int pulldown_with_mouse(std::int16_t col, std::int16_t row, WIND* w, std::int16_t right);
+// Runs the bar on row y: 0 an entry was chosen and has run, 27 left without a choice.
+int do_pulldown(std::int16_t y, PULLDOWN* p);
+int pulldown_loop(std::int16_t y, PULLDOWN* p, const CELL* saved);
+int pulldown_input(PULLDOWN p, std::int16_t current, std::int16_t* new_title, std::int16_t* open);
 int pulldown_draw(std::int16_t row, PULLDOWN p);
 int prnt_pldn_ent(PULLDOWN p, std::int16_t row, std::int16_t index, char mode);
+int initial_pldn_search(PULLDOWN p, char c);
+int key_pldn_search(PULLDOWN p, std::int16_t scan);
+int next_pldn_entry(PULLDOWN p, std::int16_t current, std::int16_t direction);
 
 }  // namespace win
