@@ -7,7 +7,6 @@ namespace host {
 
 std::string format_int(std::string_view fmt, int value) {
   std::string out;
-  bool used = false;
   std::size_t i = 0;
   while (i < fmt.size()) {
     char c = fmt[i];
@@ -34,12 +33,11 @@ std::string format_int(std::string_view fmt, int value) {
     }
     while (j < fmt.size() && std::strchr("hlLqjzt", fmt[j])) ++j;  // the value is an int
     char conv = j < fmt.size() ? fmt[j] : '\0';
-    if (!used && conv && std::strchr("diuxXoc", conv)) {
+    if (conv && std::strchr("diuxXoc", conv)) {
       spec += conv;
       char buf[64];
       int n = std::snprintf(buf, sizeof buf, spec.c_str(), value);
       if (n > 0) out.append(buf, std::size_t(n) < sizeof buf ? std::size_t(n) : sizeof buf - 1);
-      used = true;
       i = j + 1;
     } else {
       // Not a conversion that takes the value: the text as it stands.

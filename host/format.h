@@ -1,6 +1,7 @@
 // Expansion of a board-supplied format text with its one integer argument.
 // The text is never handed to printf as a format: only the conversions
-// d i u x X o c (with flags, width and precision) take the value, once;
+// d i u x X o c (with flags, width and precision) take the value, each
+// of them;
 // "%%" is a percent sign; anything else is copied out as text.
 #pragma once
 #include <string>

@@ -92,9 +92,10 @@ int read_msg(int k) {
 
 void send_msg(int code, int len, char* data) {
   int n = len;
-  if (data && std::uint8_t(data[0]) == kStructMark) {
-    // A structure record carries its own length at offset 2, in host order
-    // until now; it leaves in board order, also in the caller's buffer.
+  if (code == kCodeConsoleData && data && std::uint8_t(data[0]) == kStructMark) {
+    // A structure record (only ever a console answer) carries its own
+    // length at offset 2, in host order until now; it leaves in board
+    // order, also in the caller's buffer.
     std::uint16_t field;
     std::memcpy(&field, data + 2, 2);
     n = field;

@@ -137,7 +137,7 @@ TEST_F(MngLogs, FatalErrorExpandsOneIntegerAndNothingElse) {
   const Fatal cases[] = {
       {"buffer %x lost", true, "time 00000abc ERROR in file drv.c line 77:\n              buffer 12ab lost\n"},
       {"name %s at %n%p", true, "time 00000abc ERROR in file drv.c line 77:\n              name %s at %n%p\n"},
-      {"%-5d|%%|%c", true, "time 00000abc ERROR in file drv.c line 77:\n              4779 |%|%c\n"},
+      {"%-5d|%%|%c", true, "time 00000abc ERROR in file drv.c line 77:\n              4779 |%|\xab\n"},
       {"[%c]", true, "time 00000abc ERROR in file drv.c line 77:\n              [\xab]\n"},
       // No NUL: the text ends with the message, never in the bytes behind it.
       {"cut %d", false, "time 00000abc ERROR in file drv.c line 77:\n              cut 4779\n"},
