@@ -9,6 +9,7 @@
 #include "host/host.h"
 #include "host/mng.h"
 #include "host/seam.h"
+#include "host/zeb.h"
 #include "platform/clock.h"
 #include "platform/ports.h"
 #include "sim/inprocess.h"
@@ -22,21 +23,24 @@ int swallow(std::uint8_t* data, int len) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static bool once = [] {
+  // One card for the whole run (its boards' memory is large); each input
+  // starts on a freshly reset board.
+  static sim::Board* board = [] {
     platform::use_manual_clock();
-    return true;
+    auto backend = std::make_unique<sim::CardBackend>();
+    sim::Board* b = backend->card(0x300).board(0);
+    platform::ports_set(std::move(backend));
+    return b;
   }();
-  (void)once;
   host::reset_state();
   host::frontend.check_output = swallow;
-  auto backend = std::make_unique<sim::CardBackend>();
-  sim::Board& b = *backend->card(0x300).board(0);
-  platform::ports_set(std::move(backend));
   char a0[] = "fuzz", a1[] = "300", a2[] = "0";
   char* argv[] = {a0, a1, a2};
   host::process_args(3, argv);
-  b.send_raw(std::string_view(reinterpret_cast<const char*>(data), size));
-  for (int i = 0; i < 16 && b.has_output(); ++i) host::com_loop(nullptr);
-  platform::ports_set(nullptr);
+  board->reset_line();
+  board->faults = sim::Faults{};
+  host::pselect(0);
+  board->send_raw(std::string_view(reinterpret_cast<const char*>(data), size));
+  for (int i = 0; i < 16 && board->has_output(); ++i) host::com_loop(nullptr);
   return 0;
 }
