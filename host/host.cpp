@@ -149,7 +149,10 @@ void host_open_files() {
 }
 
 static void default_poll_console(char* answer) {
-  send_msg(kCodeConsoleData, answer ? int(std::strlen(answer)) : 0, answer);
+  // A structure record is no C string: its length travels inside it.
+  int len = 0;
+  if (answer && std::uint8_t(answer[0]) != kStructMark) len = int(std::strlen(answer));
+  send_msg(kCodeConsoleData, len, answer);
 }
 
 int com_loop(char* answer) {

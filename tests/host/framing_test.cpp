@@ -104,15 +104,15 @@ TEST(ConfMsg, RequestBecomesConfirmationKeepingParametersOnlyWhenAsked) {
   m.hdr.rsp_req = 0x0002;
   m.len = 12;
   host::conf_msg(&m, 1);
-  EXPECT_EQ(m.hdr.type, 0x3004);
-  EXPECT_EQ(m.hdr.dst, 1);
-  EXPECT_EQ(m.hdr.rsp_req, 0);
-  EXPECT_EQ(m.len, 12);
+  EXPECT_EQ(+m.hdr.type, 0x3004);
+  EXPECT_EQ(+m.hdr.dst, 1);
+  EXPECT_EQ(+m.hdr.rsp_req, 0);
+  EXPECT_EQ(+m.len, 12);
   m.hdr.type = 0x7004;
   m.hdr.rsp_req = 0x0004;
   host::conf_msg(&m, 1);
-  EXPECT_EQ(m.len, 0);
-  EXPECT_EQ(m.hdr.rsp_req, 0x0004);
+  EXPECT_EQ(+m.len, 0);
+  EXPECT_EQ(+m.hdr.rsp_req, 0x0004);
 }
 
 TEST(ByteOrder, SwapsRestoreAndLeaveBytesAlone) {
@@ -123,12 +123,15 @@ TEST(ByteOrder, SwapsRestoreAndLeaveBytesAlone) {
   EXPECT_EQ(v, 0x11223344u);
   host::HDR h{0x0102, 0x0304, 0x05, 0x86, 0x0708, 0x09, 0x0A, 0x0B0C0D0E, 0x0F101112};
   host::swapHDR(&h);
-  EXPECT_EQ(h.type, 0x0201);
-  EXPECT_EQ(h.src, 0x05);
-  EXPECT_EQ(h.dst, 0x86);
-  EXPECT_EQ(h.class_, 0x09);
-  EXPECT_EQ(h.status, 0x0A);
-  EXPECT_EQ(h.err_info, 0x0E0D0C0Bu);
+  // Copies: the packed fields may not be bound to references.
+  const unsigned type = h.type, src = h.src, dst = h.dst, cls = h.class_, status = h.status;
+  const std::uint32_t err_info = h.err_info;
+  EXPECT_EQ(type, 0x0201u);
+  EXPECT_EQ(src, 0x05u);
+  EXPECT_EQ(dst, 0x86u);
+  EXPECT_EQ(cls, 0x09u);
+  EXPECT_EQ(status, 0x0Au);
+  EXPECT_EQ(err_info, 0x0E0D0C0Bu);
 }
 
 // Each broken handshake step ends in the failure path: a line in the error

@@ -80,8 +80,8 @@ TEST_F(SerialLine, HexPairsWithNoiseBetweenDigitsMakeThePacket) {
   // console data, 3 bytes "3:\n", upper and lower case, noise inside pairs
   board_says("02 00\r\n00 03\n3 3\t3A0a");
   ASSERT_EQ(host::read_msg(0), 0);
-  EXPECT_EQ(host::pmsg->code, 0x0200);
-  ASSERT_EQ(host::pmsg->len, 3);
+  EXPECT_EQ(+host::pmsg->code, 0x0200);
+  ASSERT_EQ(+host::pmsg->len, 3);
   EXPECT_EQ(std::memcmp(host::pmsg->data, "3:\n", 3), 0);
   EXPECT_EQ(host::read_msg(0), 1);  // nothing more waiting
 }
