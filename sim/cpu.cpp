@@ -21,7 +21,12 @@ constexpr std::uint16_t kMovecToReg = 0x4E7A, kMovecFromReg = 0x4E7B;
 struct CpuHooks {
   static void code(uc_engine*, std::uint64_t address, std::uint32_t, void* self) {
     auto& c = *static_cast<Cpu*>(self);
-    if (c.stopped_) return;
+    if (c.stopped_) {
+      // A stop asked for from the exception hook does not always hold (a PC
+      // written there restarts the loop): ask again before anything runs.
+      uc_emu_stop(c.uc_);
+      return;
+    }
     const auto pc = std::uint32_t(address);
     const bool first = c.count_ == 0;
     if (c.count_ >= c.budget_) {
@@ -216,6 +221,9 @@ void Cpu::interrupt(std::uint32_t number) {
   else if (vector == kVecZeroDivide || vector == kVecChk || vector == kVecTrapv)
     return_pc = pc + disassemble(mem_, pc).length;
   if (take_exception(vector, return_pc)) return;
+  // The monitor takes it: the program stands where it would go on (behind a
+  // trap, at a faulting instruction).
+  set_reg(UC_M68K_REG_PC, return_pc);
   result_ = RunResult{Stop::Exception, vector, return_pc, 0, count_};
   stopped_ = true;
   uc_emu_stop(uc_);

@@ -1,0 +1,441 @@
+// The monitor driven directly: commands in, console chunks out. Replies are
+// read the way the host reads them (echo chunk, lines, prompt, marker).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "sim/board.h"
+#include "sim/monitor.h"
+
+namespace {
+
+class MonitorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mon.attach_memory(mem);
+    mon.emit = [this](std::string_view s) { chunks.emplace_back(s); };
+    mon.on_reset(0);
+    mon.step(1000);
+    chunks.clear();
+  }
+
+  // Sends one line; runs the board until the monitor waits for input again.
+  // Answers the reply's lines without echo, prompt or marker; the last
+  // (unfinished) line goes to `tail`.
+  std::vector<std::string> send(const std::string& cmd) {
+    chunks.clear();
+    mon.on_input(cmd + "\r", now);
+    run();
+    return reply();
+  }
+  void run() {
+    for (int i = 0; i < 10000 && mon.running(); ++i) mon.step(now += 1);
+  }
+  std::vector<std::string> reply() {
+    EXPECT_FALSE(chunks.empty());
+    std::string all;
+    for (std::size_t i = 1; i < chunks.size(); ++i) all += chunks[i];
+    EXPECT_TRUE(all.ends_with("Q\b \b")) << all;
+    if (all.size() >= 4) all.resize(all.size() - 4);
+    std::vector<std::string> lines;
+    std::size_t pos = 0;
+    for (;;) {
+      auto nl = all.find("\r\n", pos);
+      if (nl == std::string::npos) break;
+      lines.push_back(all.substr(pos, nl - pos));
+      pos = nl + 2;
+    }
+    tail = all.substr(pos);
+    return lines;
+  }
+  std::string all_output() const {
+    std::string s;
+    for (auto& c : chunks) s += c;
+    return s;
+  }
+  // Puts words at an address through the line assembler.
+  void assemble(std::uint32_t at, const std::vector<std::string>& program) {
+    char b[40];
+    std::snprintf(b, sizeof b, "MM %X;DI", unsigned(at));
+    send(b);
+    for (const auto& l : program) {
+      auto r = send(l);
+      ASSERT_FALSE(!r.empty() && r[0] == "Not Matched") << l << ": " << (r.size() > 1 ? r[1] : "");
+    }
+    send(".");
+    ASSERT_EQ(tail, "VEXILbug>");
+  }
+
+  sim::Memory mem;
+  sim::Monitor mon;
+  std::vector<std::string> chunks;
+  std::string tail;
+  std::int64_t now = 1000;
+};
+
+// The register display read as the register window reads it: NAME, blanks,
+// '=', the value; SR and SFC/DFC followed by their mnemonics.
+std::string trim_name(const std::string& n) { return n.substr(0, n.find(' ')); }
+
+struct RegView {
+  std::map<std::string, std::string> value;
+  std::string active_sp;
+};
+RegView parse_rd(const std::vector<std::string>& lines) {
+  static const char* kNames[] = {"PC ", "SR ", "VBR ", "SFC ", "DFC ", "USP", "SSP", "D0 ", "D1 ", "D2 ", "D3 ",
+                                 "D4 ", "D5 ", "D6 ", "D7 ", "A0 ", "A1 ", "A2 ", "A3 ", "A4 ", "A5 ", "A6 ", "A7 "};
+  RegView v;
+  std::size_t ln = 0, col = 0;
+  for (const char* name : kNames) {
+    const std::string n = name;
+    if (ln >= lines.size()) break;
+    const std::string& l = lines[ln];
+    if (l.compare(col, n.size(), n) != 0) continue;
+    col += n.size();
+    if (n == "USP" || n == "SSP") {
+      if (l[col] == '*') v.active_sp = n;
+      ++col;
+    }
+    while (col < l.size() && l[col] == ' ') ++col;
+    EXPECT_EQ(l[col], '=') << n;
+    ++col;
+    const std::size_t len = n == "SR " ? 4 : (n == "SFC " || n == "DFC ") ? 1 : 8;
+    v.value[trim_name(n)] = l.substr(col, len);
+    col += len;
+    if (n == "SR ") {
+      v.value["SR="] = l.substr(col + 1, 16);
+      col += 17;
+    }
+    if (n == "SFC " || n == "DFC ") {
+      v.value[trim_name(n) + "="] = l.substr(col + 1, 2);
+      col += 3;
+    }
+    while (col < l.size() && l[col] == ' ') ++col;
+    if (col >= l.size()) {
+      ++ln;
+      col = 0;
+    }
+  }
+  return v;
+}
+
+TEST_F(MonitorTest, SignsOnAfterResetWithBannerPromptAndMarker) {
+  mon.on_reset(now);
+  chunks.clear();
+  EXPECT_FALSE(mon.wants_input());
+  mon.step(now + sim::kSignOnDelayMs);
+  ASSERT_EQ(chunks.size(), 2u);
+  EXPECT_TRUE(chunks[0].starts_with("VEXIL Monitor/Debu"));
+  EXPECT_EQ(chunks[1], "VEXILbug>Q\b \b");
+  EXPECT_TRUE(mon.wants_input());
+}
+
+TEST_F(MonitorTest, EchoComesInAChunkOfItsOwn) {
+  send("dc 0");
+  ASSERT_GE(chunks.size(), 2u);
+  EXPECT_EQ(chunks[0], "dc 0\r\n");
+}
+
+TEST_F(MonitorTest, RepliesAsTheWindowsParseThem) {
+  struct Case {
+    const char* cmd;
+    std::vector<std::string> lines;
+    const char* tail;
+  };
+  const Case cases[] = {
+      {"DC 0", {"00000000 = &0"}, "VEXILbug>"},
+      {"dc r7+00001000", {"00001000 = &4096"}, "VEXILbug>"},
+      {"DC &10+'A'-1", {"0000004A = &74"}, "VEXILbug>"},
+      {"MALS", {"OFF"}, "VEXILbug>"},
+      {"MA", {"NO MACROS DEFINED"}, "VEXILbug>"},
+      {"BR", {"BREAKPOINTS"}, "VEXILbug>"},
+      {"BR 00001000+r7:5", {"BREAKPOINTS", "00001000:00000005"}, "VEXILbug>"},
+      {"BR 1010 1020:3", {"BREAKPOINTS", "00001000:00000005  00001010:00000000  00001020:00000003"}, "VEXILbug>"},
+      {"BR 1001", {"Invalid Breakpoint Address: 00001001"}, "VEXILbug>"},
+      {"NOBR 1010", {"BREAKPOINTS", "00001000:00000005  00001020:00000003"}, "VEXILbug>"},
+      {"NOBR", {"BREAKPOINTS"}, "VEXILbug>"},
+      {"MS 00002000+0+r7 4E714E75", {}, "VEXILbug>"},
+      {"MD 00002000+r7:2;DI",
+       {"00002000  4E71" + std::string(33, ' ') + "NOP", "00002002  4E75" + std::string(33, ' ') + "RTS"},
+       "VEXILbug>"},
+      {"MD 2000:3", {"00002000  4E71 4E75 0000                           NqNu.."}, "VEXILbug>"},
+      {"MD 200000", {"Invalid Address: 00200000"}, "VEXILbug>"},
+      {"RS r3 00001000         +r7", {"r3  =00001000         "}, "VEXILbug>"},
+      {"RS D3  12345678+r7", {"D3  =12345678"}, "VEXILbug>"},
+      {"RS SFC  9+r7", {"Invalid Value: SFC takes 0 to 7"}, "VEXILbug>"},
+      {"OF r3;A", {}, "r3* =00001000         ? "},
+      {".", {}, "VEXILbug>"},
+      {"OF", {"r0  =00000000          r1  =00000000         ", "r2  =00000000          r3* =00001000         ",
+              "r4  =00000000          r5  =00000000         ", "r6  =00000000          r7  =00000000         "},
+       "VEXILbug>"},
+      {"dc 10", {"00000010 = &16"}, "VEXILbug>"},  // DC takes no automatic offset
+      {"MD 1000:1", {"00002000  4E71                                     Nq"}, "VEXILbug>"},  // r3 added
+      {"OF r7;A", {}, "r7* =00000000         ? "},
+      {".", {}, "VEXILbug>"},
+      {"xyz 1", {"*** Unknown Command: XYZ ***"}, "VEXILbug>"},
+      {"470sw", {"*** Unknown Command: 470SW ***"}, "VEXILbug>"},
+  };
+  for (const Case& c : cases) {
+    const auto lines = send(c.cmd);
+    EXPECT_EQ(lines, c.lines) << c.cmd;
+    EXPECT_EQ(tail, c.tail) << c.cmd;
+  }
+}
+
+TEST_F(MonitorTest, RegisterDisplayParsesTokenByToken) {
+  send("RS SR  2704+r7");
+  send("RS A3 &16");
+  send("RS USP F000");
+  auto v = parse_rd(send("RD"));
+  ASSERT_EQ(v.value.size(), 26u);  // 23 registers and 3 mnemonics
+  EXPECT_EQ(v.value["PC"], "00001000");
+  EXPECT_EQ(v.value["SR"], "2704");
+  EXPECT_EQ(v.value["SR="], "TR:OFF_S_7_..Z..");
+  EXPECT_EQ(v.value["SFC="], "SD");
+  EXPECT_EQ(v.value["A3"], "00000010");
+  EXPECT_EQ(v.value["USP"], "0000F000");
+  EXPECT_EQ(v.value["SSP"], "00100000");
+  EXPECT_EQ(v.value["A7"], "00100000");
+  EXPECT_EQ(v.active_sp, "SSP");
+  // Dropping to user mode makes USP the active stack pointer and A7.
+  send("RS SR  0000+r7");
+  v = parse_rd(send("RD"));
+  EXPECT_EQ(v.value["SR="], "TR:OFF_._0_.....");
+  EXPECT_EQ(v.active_sp, "USP");
+  EXPECT_EQ(v.value["A7"], "0000F000");
+}
+
+TEST_F(MonitorTest, LineAssemblerFailsWithNotMatchedAndGoesOn) {
+  send("MM 1000;DI");
+  EXPECT_EQ(tail, "00001000? ");
+  auto r = send("MOVEQ #5,D0");
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].substr(0, 8), "00001000");
+  EXPECT_EQ(r[0].substr(8 + 39), "MOVEQ   #$5,D0");
+  EXPECT_EQ(tail, "00001002? ");
+  r = send("FROB D0");
+  ASSERT_GE(r.size(), 2u);
+  EXPECT_EQ(r[0], "Not Matched");
+  EXPECT_EQ(tail, "00001002? ");
+  send(".");
+  EXPECT_EQ(tail, "VEXILbug>");
+}
+
+TEST_F(MonitorTest, AssembledProgramDisassemblesBackToTheSameText) {
+  const std::vector<std::string> prog = {"MOVEQ   #$5,D0", "ADDQ.L  #$1,D1", "MOVE.L  D1,$3000.W", "LEA.L   $10(A0),A1",
+                                         "DBRA    D0,$1002", "BSR.W   $1200",  "TRAP    #$F"};
+  assemble(0x1000, prog);
+  const auto lines = send("MD 1000:7;DI");
+  ASSERT_EQ(lines.size(), prog.size());
+  for (std::size_t i = 0; i < prog.size(); ++i) {
+    // The instruction text stands 39 characters behind the address token.
+    const std::size_t end = lines[i].find(' ');
+    EXPECT_EQ(lines[i].substr(end + 39), prog[i]) << lines[i];
+  }
+  EXPECT_EQ(lines[1].substr(0, 8), "00001002");
+}
+
+TEST_F(MonitorTest, MemoryDumpHasEightWordsAndTheirCharacters) {
+  send("MS 3000 'AB CD'");
+  const auto lines = send("MD 00003000+r7:&32");
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "00003000  4142 2043 4400 0000 0000 0000 0000 0000  AB.CD...........");
+  EXPECT_EQ(lines[3].substr(0, 8), "00003030");
+  // An empty line goes on behind the last line shown.
+  const auto next = send("");
+  ASSERT_EQ(next.size(), 4u);
+  EXPECT_EQ(next[0].substr(0, 8), "00003040");
+}
+
+TEST_F(MonitorTest, MacrosAreDefinedListedRunAndDeleted) {
+  send("MA SHOW");
+  EXPECT_EQ(tail, "M=");
+  auto r = send("DC \\0");
+  EXPECT_TRUE(r.empty());
+  EXPECT_EQ(tail, "M=");
+  r = send("FROB");
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0], "*** Unknown Command: FROB ***");
+  EXPECT_EQ(tail, "M=");
+  send("DC \\1+1");
+  send("");
+  EXPECT_EQ(tail, "VEXILbug>");
+  EXPECT_EQ(send("MA"), (std::vector<std::string>{"MACRO SHOW", "M=  DC \\0", "M=  DC \\1+1"}));
+  EXPECT_EQ(send("MA SHOW"), (std::vector<std::string>{"MACRO SHOW", "M=  DC \\0", "M=  DC \\1+1"}));
+  EXPECT_EQ(send("SHOW 5,7"), (std::vector<std::string>{"00000005 = &5", "00000008 = &8"}));
+  send("MAL");
+  EXPECT_EQ(send("MALS"), std::vector<std::string>{"ON"});
+  EXPECT_EQ(send("show 1,2"), (std::vector<std::string>{"> DC 1", "00000001 = &1", "> DC 2+1", "00000003 = &3"}));
+  send("NOMAL");
+  send("NOMA SHOW");
+  EXPECT_EQ(send("MA"), std::vector<std::string>{"NO MACROS DEFINED"});
+  EXPECT_EQ(send("MA BAD-NAME"), std::vector<std::string>{"Invalid Macro Name: BAD-NAME"});
+}
+
+TEST_F(MonitorTest, LongListingsArePaged) {
+  for (char c = 'A'; c <= 'L'; ++c) {
+    send(std::string("MA X") + c);
+    send("DC 1");
+    send("");
+  }
+  auto first = send("MA");  // 12 macros of two lines: 24 lines
+  EXPECT_EQ(first.size(), std::size_t(sim::kPageLines));
+  EXPECT_EQ(tail, "Press \"RETURN\" to continue");
+  auto rest = send("");
+  EXPECT_EQ(rest.size(), 4u);
+  EXPECT_EQ(tail, "VEXILbug>");
+  // Anything but RETURN ends the listing.
+  send("MA");
+  EXPECT_TRUE(send("q").empty());
+  EXPECT_EQ(tail, "VEXILbug>");
+}
+
+TEST_F(MonitorTest, GoStopsAtABreakpointAfterItsCountAndShowsTheRegisters) {
+  assemble(0x1000, {"MOVEQ #0,D1", "ADDQ.L #1,D1", "BRA $1002"});
+  send("BR 1002:3");
+  auto r = send("GO 1000");
+  ASSERT_GE(r.size(), 8u);
+  EXPECT_EQ(r[0], "Effective address: 00001000");
+  EXPECT_EQ(r[1], "At Breakpoint");
+  auto v = parse_rd({r.begin() + 2, r.end()});
+  EXPECT_EQ(v.value["PC"], "00001002");
+  EXPECT_EQ(v.value["D1"], "00000002");  // passed twice, stopped the third time
+  EXPECT_EQ(tail, "VEXILbug>");
+  EXPECT_EQ(send("BR")[1], "00001002:00000000");
+  // Count spent: it stops every time from now on.
+  r = send("G");
+  EXPECT_EQ(parse_rd({r.begin() + 2, r.end()}).value["D1"], "00000003");
+  // GD runs past breakpoints; TRAP #15 with D0 = 0 returns to the monitor.
+  assemble(0x1100, {"MOVEQ #0,D0", "TRAP #$F"});
+  send("BR 1100");
+  r = send("GD 1100");
+  EXPECT_EQ(r[0], "Effective address: 00001100");
+  EXPECT_EQ(parse_rd({r.begin() + 1, r.end()}).value["PC"], "00001104");
+}
+
+TEST_F(MonitorTest, TraceRunsOneInstructionAndEmptyLineTracesAgain) {
+  assemble(0x1000, {"MOVEQ #7,D2", "ADDQ.L #1,D2", "NOP"});
+  send("RS PC 1000");
+  auto v = parse_rd(send("T"));
+  EXPECT_EQ(v.value["PC"], "00001002");
+  EXPECT_EQ(v.value["D2"], "00000007");
+  v = parse_rd(send(""));
+  EXPECT_EQ(v.value["PC"], "00001004");
+  EXPECT_EQ(v.value["D2"], "00000008");
+  // GN stops behind the next instruction, GT at its address.
+  send("RS PC 1000");
+  auto r = send("GN");
+  ASSERT_GE(r.size(), 2u);
+  EXPECT_EQ(r[1], "At Breakpoint");
+  EXPECT_EQ(parse_rd({r.begin() + 2, r.end()}).value["PC"], "00001002");
+  r = send("GT 1004");
+  EXPECT_EQ(parse_rd({r.begin() + 2, r.end()}).value["PC"], "00001004");
+}
+
+TEST_F(MonitorTest, ExceptionsAreNoticedInAChunkOfTheirOwn) {
+  struct Case {
+    std::vector<std::string> prog;
+    const char* notice;
+  };
+  const Case cases[] = {
+      {{"ILLEGAL"}, "Exception: Illegal Instruction at 00001000\r\n"},
+      {{"MOVE.L $200000,D0"}, "Exception: Bus Error at 00001000 (access to 00200000)\r\n"},
+      {{"TRAP #3"}, "Exception: Trap #3 at 00001002\r\n"},
+      {{"DC.W $A000"}, "Exception: Line 1010 Emulator at 00001000\r\n"},
+      {{"MOVE.W #0,SR", "MOVE.W #$2700,SR"}, "Exception: Privilege Violation at 00001004\r\n"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    assemble(0x1000, c.prog);
+    send("GO 1000");
+    int notices = 0;
+    bool found = false;
+    for (auto& ch : chunks) {
+      found = found || ch == c.notice;
+      notices += ch.starts_with("Exception: ");
+    }
+    EXPECT_TRUE(found) << c.notice << all_output();
+    EXPECT_EQ(notices, 1) << all_output();  // and the program stopped there
+    EXPECT_EQ(tail, "VEXILbug>");
+  }
+}
+
+TEST_F(MonitorTest, ProgramHandlerTakesAnExceptionAndReturnsWithRte) {
+  // Handler for TRAP #3 at 0x2000: count in D5, return.
+  assemble(0x2000, {"ADDQ.L #1,D5", "RTE"});
+  send("MS 8C 00002000");  // vector 35
+  assemble(0x1000, {"TRAP #3", "TRAP #3", "MOVEQ #0,D0", "TRAP #$F"});
+  auto r = send("GO 1000");
+  auto v = parse_rd({r.begin() + 1, r.end()});
+  EXPECT_EQ(v.value["D5"], "00000002");
+  EXPECT_EQ(v.value["PC"], "00001008");
+  EXPECT_EQ(v.value["A7"], "00100000");  // the frames are gone again
+}
+
+TEST_F(MonitorTest, ControlRegistersAreReachedByMovec) {
+  // MOVEC D0,VBR; MOVEC VBR,D1; MOVEC USP,A2
+  send("MS 1000 70404E7B08014E7A18014E7AA800 7000 4E4F");
+  send("RS USP 1234");
+  auto r = send("GO 1000");
+  auto v = parse_rd({r.begin() + 1, r.end()});
+  EXPECT_EQ(v.value["VBR"], "00000040");
+  EXPECT_EQ(v.value["D1"], "00000040");
+  EXPECT_EQ(v.value["A2"], "00001234");
+  EXPECT_EQ(v.value["PC"], "00001012");
+}
+
+TEST_F(MonitorTest, AbortStopsARunningProgramWithoutBlockingTheBoard) {
+  assemble(0x1000, {"BRA $1000"});
+  chunks.clear();
+  mon.on_input("GO 1000\r", now);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(mon.next_event_ms(now), 0);
+    EXPECT_FALSE(mon.wants_input());
+    mon.step(now += 1);  // each step returns after one slice
+  }
+  ASSERT_TRUE(mon.running());
+  mon.on_abort(now);
+  EXPECT_FALSE(mon.running());
+  bool notice = false;
+  for (auto& ch : chunks)
+    notice = notice || (ch.size() >= 18 && ch.substr(ch.size() - 18).starts_with("Exception: ABORT"));
+  EXPECT_TRUE(notice);
+  reply();
+  EXPECT_EQ(tail, "VEXILbug>");
+  EXPECT_TRUE(mon.wants_input());
+}
+
+TEST_F(MonitorTest, ProgramWritesThroughTheMonitorTrap) {
+  send("MS 3000 'hi!' 00");
+  assemble(0x1000, {"LEA $3000,A0", "MOVEQ #2,D0", "TRAP #$F", "MOVEQ #1,D0", "MOVEQ #$A,D1", "TRAP #$F",
+                    "MOVEQ #0,D0", "TRAP #$F"});
+  send("GO 1000");
+  EXPECT_NE(all_output().find("hi!\n"), std::string::npos);
+}
+
+TEST_F(MonitorTest, LoadWithStartRunsTheProgram) {
+  assemble(0x4000, {"MOVEQ #$33,D3", "MOVEQ #0,D0", "TRAP #$F"});
+  chunks.clear();
+  mon.on_load_done(3, 0x4000, now);  // load without start: only the PC
+  EXPECT_TRUE(chunks.empty());
+  EXPECT_EQ(mon.regs().pc, 0x4000u);
+  mon.regs().d[3] = 0;
+  mon.on_load_done(7, 0x4000, now);
+  run();
+  EXPECT_EQ(mon.regs().d[3], 0x33u);
+  EXPECT_NE(all_output().find("Effective address: 00004000"), std::string::npos);
+  EXPECT_TRUE(all_output().ends_with("VEXILbug>Q\b \b"));
+}
+
+TEST(MonitorOnBoard, WorksOnTheBoardsMemory) {
+  sim::Board b(0);
+  auto* mon = dynamic_cast<sim::Monitor*>(b.console());
+  ASSERT_NE(mon, nullptr);
+  EXPECT_EQ(&mon->memory(), &b.memory());
+  EXPECT_EQ(b.memory().read32(4 * 4), sim::kMonitorEntry + 16);  // vector table filled
+}
+
+}  // namespace
