@@ -34,6 +34,15 @@ int idle(std::int16_t shift) {
 }
 }  // namespace
 
+void expect_ran(int menu, int entry) {
+  if (menu < 0) {
+    EXPECT_TRUE(ran.empty());
+    return;
+  }
+  ASSERT_EQ(ran.size(), 1u);
+  EXPECT_EQ(ran[0], (Ran{menu, entry, {}}));
+}
+
 win::MenuFn MenuTest::fn(int menu) {
   static const win::MenuFn fns[] = {note<0>, note<1>, note<2>, note<3>};
   return fns[menu];

@@ -25,6 +25,8 @@ extern std::deque<MouseStep> mouse_steps;
 // Keys typed once every mouse step has been played.
 extern std::vector<std::uint16_t> keys_after;
 extern int idle_calls;
+// Exactly that entry of that menu ran (menu -1: nothing ran).
+void expect_ran(int menu, int entry);
 extern int last_idle_shift;
 
 class MenuTest : public LibTest {

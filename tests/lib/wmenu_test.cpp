@@ -91,12 +91,7 @@ TEST_F(Menu, KeysChooseMoveAndCancel) {
     int r = c.free_menu ? do_free_menu(kX, kY, m.get(), 0) : do_menu(kX, kY, m.get(), 0);
     EXPECT_EQ(r, c.result);
     EXPECT_TRUE(script.keys.empty());
-    if (c.entry_run < 0) {
-      EXPECT_TRUE(ran.empty());
-    } else {
-      ASSERT_EQ(ran.size(), 1u);
-      EXPECT_EQ(ran[0].entry, c.entry_run);
-    }
+    wtest::expect_ran(c.entry_run < 0 ? -1 : 0, c.entry_run);
   }
 }
 
@@ -214,14 +209,8 @@ TEST_F(Menu, MouseChoosesMovesAndCancels) {
     EXPECT_EQ(r, c.result);
     EXPECT_TRUE(wtest::mouse_steps.empty());
     EXPECT_TRUE(script.keys.empty());
-    if (c.entry_run < 0) {
-      EXPECT_TRUE(ran.empty());
-      EXPECT_EQ(m->dflt, c.dflt);
-    } else {
-      ASSERT_EQ(ran.size(), 1u);
-      EXPECT_EQ(ran[0].entry, c.entry_run);
-      EXPECT_EQ(m->dflt, c.entry_run);
-    }
+    wtest::expect_ran(c.entry_run < 0 ? -1 : 0, c.entry_run);
+    EXPECT_EQ(m->dflt, c.entry_run < 0 ? c.dflt : c.entry_run) << "the default follows a choice only";
     if (c.pointer_row) {
       EXPECT_EQ(script.row, c.pointer_row) << "the pointer follows the highlight";
     }

@@ -108,12 +108,7 @@ TEST_F(Pulldown, KeysWalkOpenStepAndChoose) {
     script.keys.assign(c.keys.begin(), c.keys.end());
     EXPECT_EQ(treat_pulldown(), c.result);
     EXPECT_TRUE(script.keys.empty());
-    if (c.menu < 0) {
-      EXPECT_TRUE(ran.empty());
-    } else {
-      ASSERT_EQ(ran.size(), 1u);
-      EXPECT_EQ(ran[0], (Ran{c.menu, c.entry, {}}));
-    }
+    wtest::expect_ran(c.menu, c.entry);
     EXPECT_EQ(script.tones, c.beeps);
     EXPECT_EQ(snapshot(), before) << "bar and screen as they were";
   }
@@ -230,12 +225,7 @@ TEST_F(Pulldown, MouseOpensChoosesAndLeaves) {
     EXPECT_EQ(treat_pulldown(), c.result);
     EXPECT_TRUE(wtest::mouse_steps.empty());
     EXPECT_TRUE(script.keys.empty());
-    if (c.menu < 0) {
-      EXPECT_TRUE(ran.empty());
-    } else {
-      ASSERT_EQ(ran.size(), 1u);
-      EXPECT_EQ(ran[0], (Ran{c.menu, c.entry, {}}));
-    }
+    wtest::expect_ran(c.menu, c.entry);
     EXPECT_EQ(script.col, 40) << "the pointer goes back where it was";
     EXPECT_EQ(script.row, 12);
     EXPECT_EQ(snapshot(), before);
