@@ -43,6 +43,16 @@ class Console : public ::testing::Test {
     platform::ports_set(nullptr);
     platform::use_real_clock();
   }
+  // Board 0 on the simulated card at 0x300, named on the command line.
+  sim::Board& one_board_on_sim_card() {
+    auto backend = std::make_unique<sim::CardBackend>();
+    sim::Board& b = *backend->card(0x300).board(0);
+    platform::ports_set(std::move(backend));
+    char a0[] = "hostcon", a1[] = "300", a2[] = "0";
+    char* argv[] = {a0, a1, a2};
+    host::process_args(3, argv);
+    return b;
+  }
   void out(const std::string& bytes) {
     con::console_out(reinterpret_cast<const std::uint8_t*>(bytes.data()), int(bytes.size()));
   }
@@ -237,12 +247,7 @@ TEST_F(Console, SelectTarget) {
 
 // The pass over the boards against the simulated card.
 TEST_F(Console, PassAnswersPollsWithKeysAndSaysNoToTheQuery) {
-  auto backend = std::make_unique<sim::CardBackend>();
-  sim::Board& b = *backend->card(0x300).board(0);
-  platform::ports_set(std::move(backend));
-  char a0[] = "hostcon", a1[] = "300", a2[] = "0";
-  char* argv[] = {a0, a1, a2};
-  host::process_args(3, argv);
+  sim::Board& b = one_board_on_sim_card();
   for (int i = 0; i < 100 && b.answers().empty(); ++i) {
     con::board_pass();
     platform::advance_ms(5);
@@ -273,12 +278,7 @@ namespace {
 // A trace event from a source the host does not know: the error report
 // names the console host's own file and appears on its screen.
 TEST_F(Console, UnknownTraceSourceIsReportedOnTheScreen) {
-  auto backend = std::make_unique<sim::CardBackend>();
-  sim::Board& b = *backend->card(0x300).board(0);
-  platform::ports_set(std::move(backend));
-  char a0[] = "hostcon", a1[] = "300", a2[] = "0";
-  char* argv[] = {a0, a1, a2};
-  host::process_args(3, argv);
+  sim::Board& b = one_board_on_sim_card();
   host::event_source_file = "event";
   host::frontend.fatal_out = [](const char* text) { con::win.write(text); };
   std::vector<std::uint8_t> m = {0x00, 0x03, 0x12, 0x34, 0x05, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 50,
