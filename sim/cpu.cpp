@@ -63,7 +63,7 @@ Cpu::Cpu(Memory& memory) : mem_(memory) {
   if (uc_open(UC_ARCH_M68K, UC_MODE_BIG_ENDIAN, &uc) != UC_ERR_OK) return;
   uc_hook h;
   if (uc_ctl_set_cpu_model(uc, UC_CPU_M68K_M68020) != UC_ERR_OK ||
-      uc_mem_map_ptr(uc, 0, (mem_.size() + 0xFFFu) & ~0xFFFu, UC_PROT_ALL, mem_.data()) != UC_ERR_OK ||
+      uc_mem_map_ptr(uc, 0, mem_.size() & ~0xFFFu, UC_PROT_ALL, mem_.data()) != UC_ERR_OK ||
       uc_hook_add(uc, &h, UC_HOOK_CODE, reinterpret_cast<void*>(&CpuHooks::code), this, 1, 0) != UC_ERR_OK ||
       uc_hook_add(uc, &h, UC_HOOK_INTR, reinterpret_cast<void*>(&CpuHooks::interrupt), this, 1, 0) != UC_ERR_OK ||
       uc_hook_add(uc, &h, UC_HOOK_MEM_UNMAPPED, reinterpret_cast<void*>(&CpuHooks::unmapped), this, 1, 0) !=
