@@ -32,3 +32,16 @@ wait_for() {
   return 1
 }
 keys() { t send-keys -t e2e "$@"; }
+# The pane's rows with their colour sequences.
+colours() { t capture-pane -p -e -t e2e; }
+# fail TEXT: say what went wrong, show the screen, stop.
+fail() {
+  echo "FAIL: $*" >&2
+  screen_text >&2
+  exit 1
+}
+# click COL ROW: left press and release (SGR mouse).
+click() {
+  keys -l $'\e[<0;'"$1;$2M"
+  keys -l $'\e[<0;'"$1;$2m"
+}

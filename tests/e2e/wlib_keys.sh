@@ -20,8 +20,7 @@ for i in $(seq 100); do [ "$(screen_text | grep -c 'Alt-X binding')" -ge 2 ] && 
 # the F-key legend names the bindings
 screen_text | tail -1 | grep -qF "Two"
 # a left click inside the button's frame (cells 60-72, rows 5-7)
-keys -l $'\e[<0;65;6M'
-keys -l $'\e[<0;65;6m'
+click 65 6
 wait_for "button left at 65,6"
 keys -l "q"
 for i in $(seq 60); do screen_text | grep -qF "LOG" || break; sleep 0.05; done

@@ -6,17 +6,6 @@ source "$(dirname "$0")/lib.sh"
 demo="$BUILD/tests/lib/wlib_menus_demo"
 [ -x "$demo" ] || { echo "missing $demo" >&2; exit 1; }
 
-fail() {
-  echo "FAIL: $*" >&2
-  screen_text >&2
-  exit 1
-}
-colours() { t capture-pane -p -e -t e2e; }
-# click COL ROW: left press and release (SGR mouse).
-click() {
-  keys -l $'\e[<0;'"$1;$2M"
-  keys -l $'\e[<0;'"$1;$2m"
-}
 # wait_gone TEXT: until the pane no longer shows TEXT.
 wait_gone() {
   local i

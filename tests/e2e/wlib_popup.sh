@@ -5,13 +5,6 @@ source "$(dirname "$0")/lib.sh"
 demo="$BUILD/tests/lib/wlib_popup_demo"
 [ -x "$demo" ] || { echo "missing $demo" >&2; exit 1; }
 
-fail() {
-  echo "FAIL: $*" >&2
-  screen_text >&2
-  exit 1
-}
-# The pane's rows with their colour sequences.
-colours() { t capture-pane -p -e -t e2e; }
 row_with() { colours | grep -F -- "$1" | head -1; }
 
 start_pane "$demo"
