@@ -1,0 +1,30 @@
+// The line assembler takes any text: it assembles or says why not, and what
+// it assembles disassembles to text it assembles to the same words.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "sim/asm.h"
+#include "sim/disasm.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const sim::AsmResult r = sim::assemble(text, 0x1000);
+  if (!r.ok) {
+    if (r.error.empty()) __builtin_trap();
+    return 0;
+  }
+  if (r.words.empty() || r.words.size() > 16) __builtin_trap();
+  static sim::Memory mem(0x2000);
+  for (std::size_t k = 0; k < r.words.size(); ++k) mem.write16(0x1000 + 2 * std::uint32_t(k), r.words[k]);
+  const sim::Insn in = sim::disassemble(mem, 0x1000);
+  if (in.text.starts_with("DC.W")) return 0;
+  const sim::AsmResult back = sim::assemble(in.text, 0x1000);
+  // Forms outside the subset (the word may decode as something else) may be
+  // refused; what is accepted must give the same first instruction.
+  if (back.ok && back.words.size() * 2 == in.length) {
+    for (std::size_t k = 0; k < back.words.size(); ++k)
+      if (back.words[k] != mem.read16(0x1000 + 2 * std::uint32_t(k))) __builtin_trap();
+  }
+  return 0;
+}

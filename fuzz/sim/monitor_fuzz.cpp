@@ -1,0 +1,40 @@
+// The monitor's command lines come from the host: any text must get a reply
+// that ends with the reply marker, never a crash or an overrun. Each input
+// line starts with a byte that picks a command word, so that most lines
+// reach a command's argument parsing; running programs are cut off by abort.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "sim/monitor.h"
+
+namespace {
+const char* const kWords[] = {"RD", "RS ", "OF ", "BR ", "NOBR ", "MD ", "MM ", "MS ", "MA ", "NOMA ", "MAL", "NOMAL",
+                              "MALS", "DC ", "GO ", "GD ", "GN", "GT ", "T ", "HE", "", ".", "470sw", "X"};
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static sim::Memory mem;
+  static sim::Monitor mon;
+  static bool attached = false;
+  static std::string last;
+  if (!attached) {
+    mon.attach_memory(mem);
+    mon.emit = [](std::string_view s) { last.assign(s); };
+    attached = true;
+  }
+  mon.on_reset(0);
+  mon.step(1000);
+  std::int64_t now = 1000;
+  std::size_t i = 0;
+  while (i < size) {
+    std::string line = kWords[data[i++] % (sizeof kWords / sizeof kWords[0])];
+    while (i < size && data[i] != '\n') line += char(data[i++]);
+    ++i;
+    mon.on_input(line + "\r", now);
+    for (int k = 0; k < 3 && mon.running(); ++k) mon.step(now += 1);
+    if (mon.running()) mon.on_abort(now);
+    if (last.size() < 4 || last.compare(last.size() - 4, 4, "Q\b \b") != 0) __builtin_trap();
+  }
+  return 0;
+}
