@@ -43,6 +43,11 @@ struct CpuHooks {
       return;
     }
     ++c.count_;
+    if (pc & 1) {  // the core fetches words: an odd PC is an address error
+      c.interrupt(kVecAddressError);
+      if (c.stopped_) uc_emu_stop(c.uc_);
+      return;
+    }
     const std::uint16_t op = c.mem_.read16(pc);
     if ((op == kMovecToReg || op == kMovecFromReg) && c.movec(pc)) {
       std::uint32_t next = pc + 4;

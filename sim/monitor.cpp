@@ -179,6 +179,7 @@ void Monitor::on_abort(std::int64_t) {
   line_.clear();
   pending_.clear();
   queue_.clear();
+  if (mode_ == Mode::MacroDef) macro_def_line("");  // ends the definition as an empty line would
   mode_ = Mode::Command;
   out("\r\nException: ABORT\r\n");
   if (running_) {
@@ -277,6 +278,13 @@ void Monitor::end_reply() {
   if (running_) return;  // the reply ends when the program stops
   ready_ = true;
   out(sub_prompt() + kReplyMarker);
+}
+
+void Monitor::flush() {
+  std::string text;
+  for (const auto& l : pending_) text += l + "\r\n";
+  pending_.clear();
+  if (!text.empty()) out(text);
 }
 
 std::string Monitor::sub_prompt() const {
@@ -899,6 +907,7 @@ void Monitor::step(std::int64_t now_ms) {
                           unsigned(r.pc), unsigned(r.fault_address));
           else
             std::snprintf(b, sizeof b, "Exception: %s at %08X\r\n", vector_name(r.vector).c_str(), unsigned(r.pc));
+          flush();  // what a trace showed so far comes first
           out(b);
         }
         stop("");

@@ -90,6 +90,7 @@ class Monitor : public Console {
   void dispatch(const std::string& text);
   void drain();      // runs queued macro lines, then ends the reply
   void end_reply();  // pending lines (paged), then prompt and reply marker
+  void flush();      // pending lines, unpaged, before a notice
   std::string sub_prompt() const;
   void unknown(const std::string& word);
 

@@ -346,6 +346,7 @@ TEST_F(MonitorTest, ExceptionsAreNoticedInAChunkOfTheirOwn) {
       {{"TRAP #3"}, "Exception: Trap #3 at 00001002\r\n"},
       {{"DC.W $A000"}, "Exception: Line 1010 Emulator at 00001000\r\n"},
       {{"MOVE.W #0,SR", "MOVE.W #$2700,SR"}, "Exception: Privilege Violation at 00001004\r\n"},
+      {{"JMP $1001"}, "Exception: Address Error at 00001001\r\n"},
   };
   for (const Case& c : cases) {
     SetUp();
