@@ -27,9 +27,12 @@ class SocketCard final : public PortBackend {
   ~SocketCard() override { ::close(fd_); }
 
   std::uint8_t in(std::uint16_t port) override {
+    // The read request goes out with the writes before it, in one send.
+    if (pending_ + 3 > sizeof out_) flush();
+    out_[pending_++] = 'i';
+    out_[pending_++] = std::uint8_t(port & 0xFF);
+    out_[pending_++] = std::uint8_t(port >> 8);
     flush();
-    std::uint8_t req[3] = {'i', std::uint8_t(port & 0xFF), std::uint8_t(port >> 8)};
-    if (!write_all(req, 3)) return 0xFF;
     for (;;) {
       std::uint8_t c;
       if (!read_one(&c)) return 0xFF;  // card gone: a floating bus reads all ones
@@ -58,17 +61,10 @@ class SocketCard final : public PortBackend {
   int wake_fd() const override { return fd_; }
   void drain_wake() override {
     flush();
-    std::uint8_t buf[64];
-    for (;;) {
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) return;
-      ssize_t n = ::recv(fd_, buf, sizeof buf, MSG_PEEK | MSG_DONTWAIT);
-      if (n <= 0) return;
-      // Only notifications can be waiting between accesses; consume them.
-      ssize_t k = 0;
-      while (k < n && buf[k] == '!') ++k;
-      if (k == 0) return;
-      if (::recv(fd_, buf, size_t(k), MSG_DONTWAIT) <= 0) return;
+    // Between accesses no reply is outstanding: whatever waits is notices.
+    in_head_ = in_tail_ = 0;
+    std::uint8_t buf[256];
+    while (::recv(fd_, buf, sizeof buf, MSG_DONTWAIT) > 0) {
     }
   }
   // The remote board keeps its own time; wake up now and then in case a
@@ -98,17 +94,23 @@ class SocketCard final : public PortBackend {
     }
     return true;
   }
+  // Replies are read in blocks; a reply and notices may arrive together.
   bool read_one(std::uint8_t* c) {
-    for (;;) {
-      ssize_t r = ::recv(fd_, c, 1, 0);
-      if (r == 1) return true;
+    while (in_head_ == in_tail_) {
+      ssize_t r = ::recv(fd_, in_buf_, sizeof in_buf_, 0);
       if (r < 0 && errno == EINTR) continue;
-      return false;
+      if (r <= 0) return false;
+      in_head_ = 0;
+      in_tail_ = std::size_t(r);
     }
+    *c = in_buf_[in_head_++];
+    return true;
   }
   int fd_;
   std::uint8_t out_[4096];
   std::size_t pending_ = 0;
+  std::uint8_t in_buf_[256];
+  std::size_t in_head_ = 0, in_tail_ = 0;
   bool woken_ = false;
 };
 
