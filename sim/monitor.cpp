@@ -235,19 +235,24 @@ void Monitor::on_input(std::string_view bytes, std::int64_t) {
 }
 
 void Monitor::dispatch(const std::string& text) {
+  if (mode_ == Mode::Paging) {
+    if (!trim(text).empty()) {  // anything but RETURN ends the listing
+      pending_.clear();
+      queue_.clear();
+    }
+    mode_ = paged_mode_;
+    return;
+  }
+  if (mode_ == Mode::MacroDef) return macro_def_line(text);
+  if (mode_ != Mode::Command && trim(text) == ".") {  // "." ends the memory and offset dialogues
+    mode_ = Mode::Command;
+    return;
+  }
   switch (mode_) {
-    case Mode::Paging:
-      if (!trim(text).empty()) {  // anything but RETURN ends the listing
-        pending_.clear();
-        queue_.clear();
-      }
-      mode_ = paged_mode_;
-      return;
-    case Mode::MacroDef: return macro_def_line(text);
     case Mode::MemModify: return mem_modify_line(text);
     case Mode::LineAsm: return line_asm_line(text);
     case Mode::OffsetEdit: return offset_line(text);
-    case Mode::Command:
+    default:
       if (!trim(text).empty()) execute(text);
       return;
   }
@@ -488,10 +493,6 @@ void Monitor::cmd_of(const std::string& args) {
 
 void Monitor::offset_line(const std::string& text) {
   const std::string t = trim(text);
-  if (t == ".") {
-    mode_ = Mode::Command;
-    return;
-  }
   if (!t.empty()) {
     std::uint32_t v;
     if (!eval(t, v, false)) return line("Invalid Expression: " + t);
@@ -636,10 +637,6 @@ void Monitor::cmd_mm(const std::string& args) {
 
 void Monitor::mem_modify_line(const std::string& text) {
   const std::string t = trim(text);
-  if (t == ".") {
-    mode_ = Mode::Command;
-    return;
-  }
   const auto step = std::uint32_t(mm_size_);
   if (t == "^") {
     if (mem_->contains(cursor_ - step, step)) cursor_ -= step;
@@ -662,10 +659,6 @@ void Monitor::mem_modify_line(const std::string& text) {
 
 void Monitor::line_asm_line(const std::string& text) {
   const std::string t = trim(text);
-  if (t == ".") {
-    mode_ = Mode::Command;
-    return;
-  }
   std::uint32_t len = 2;
   if (t.empty()) {
     len = disassemble(*mem_, cursor_).length;
