@@ -226,7 +226,7 @@ void Monitor::on_input(std::string_view bytes, std::int64_t) {
         line_.pop_back();
         echo += "\b \b";
       }
-    } else if (std::isprint(static_cast<unsigned char>(c)) && line_.size() < 132) {
+    } else if ((std::isprint(static_cast<unsigned char>(c)) || c == '\t') && line_.size() < 132) {
       line_ += c;
       echo += c;
     }
