@@ -856,7 +856,10 @@ void Monitor::step(std::int64_t now_ms) {
   if (!running_) return;
   Cpu& c = cpu();
   long budget = kSliceInstructions;
-  while (running_ && budget > 0) {
+  output_in_slice_ = 0;
+  // A slice also ends when the program has written a few packets' worth:
+  // the board sends them before it steps again.
+  while (running_ && budget > 0 && output_in_slice_ < kSliceOutput) {
     const long slice = run_ == Run::Trace ? 1 : budget;
     const RunResult r = c.run(slice, break_addresses(), skip_breakpoint_);
     skip_breakpoint_ = false;
@@ -919,6 +922,7 @@ bool Monitor::monitor_call() {
     case 1: {
       const char ch = char(r.d[1] & 0xFF);
       out(std::string_view(&ch, 1));
+      ++output_in_slice_;
       return true;
     }
     case 2: {
@@ -926,6 +930,7 @@ bool Monitor::monitor_call() {
       for (std::uint32_t a = r.a[0]; mem_->contains(a) && mem_->read8(a) != 0 && s.size() < 1024; ++a)
         s += char(mem_->read8(a));
       out(s);
+      output_in_slice_ += s.size();
       return true;
     }
     default: return false;  // 0 (and anything unknown): back to the monitor

@@ -47,6 +47,7 @@ constexpr int kSignOnDelayMs = 30;  // the board is quiet for a while after rese
 constexpr int kPageLines = 20;
 constexpr int kMaxBreakpoints = 8;
 constexpr long kSliceInstructions = 200000;  // about a millisecond of the emulator
+constexpr std::size_t kSliceOutput = 1024;    // program output that ends a slice early
 
 struct Breakpoint {
   std::uint32_t address;
@@ -153,6 +154,7 @@ class Monitor : public Console {
   long traces_left_ = 0;
   bool use_breakpoints_ = true;
   bool skip_breakpoint_ = false;
+  std::size_t output_in_slice_ = 0;
   bool have_temp_ = false;
   std::uint32_t temp_bp_ = 0;
 

@@ -417,6 +417,18 @@ TEST_F(MonitorTest, ProgramWritesThroughTheMonitorTrap) {
   EXPECT_NE(all_output().find("hi!\n"), std::string::npos);
 }
 
+TEST_F(MonitorTest, AWritingProgramGivesTheBoardBackAfterAFewPackets) {
+  assemble(0x1000, {"MOVEQ #1,D0", "MOVEQ #$41,D1", "TRAP #$F", "BRA $1004"});
+  mon.on_input("GO 1000\r", now);  // it never returns to the monitor
+  mon.step(now += 1);
+  chunks.clear();
+  mon.step(now += 1);
+  EXPECT_TRUE(mon.running());
+  EXPECT_LE(chunks.size(), sim::kSliceOutput);
+  EXPECT_GT(chunks.size(), 0u);
+  mon.on_abort(now);
+}
+
 TEST_F(MonitorTest, LoadWithStartRunsTheProgram) {
   assemble(0x4000, {"MOVEQ #$33,D3", "MOVEQ #0,D0", "TRAP #$F"});
   chunks.clear();
