@@ -22,21 +22,21 @@ std::string format_int(std::string_view fmt, int value) {
     }
     // Parse one conversion: flags, width, precision, length modifiers.
     std::size_t j = i + 1;
-    std::string spec = "%";
-    while (j < fmt.size() && std::strchr("-+ #0", fmt[j])) spec += fmt[j++];
+    std::string conv_text = "%";
+    while (j < fmt.size() && std::strchr("-+ #0", fmt[j])) conv_text += fmt[j++];
     int digits = 0;
-    while (j < fmt.size() && fmt[j] >= '0' && fmt[j] <= '9' && digits < 3) spec += fmt[j++], ++digits;
+    while (j < fmt.size() && fmt[j] >= '0' && fmt[j] <= '9' && digits < 3) conv_text += fmt[j++], ++digits;
     if (j < fmt.size() && fmt[j] == '.') {
-      spec += fmt[j++];
+      conv_text += fmt[j++];
       digits = 0;
-      while (j < fmt.size() && fmt[j] >= '0' && fmt[j] <= '9' && digits < 3) spec += fmt[j++], ++digits;
+      while (j < fmt.size() && fmt[j] >= '0' && fmt[j] <= '9' && digits < 3) conv_text += fmt[j++], ++digits;
     }
     while (j < fmt.size() && std::strchr("hlLqjzt", fmt[j])) ++j;  // the value is an int
     char conv = j < fmt.size() ? fmt[j] : '\0';
     if (conv && std::strchr("diuxXoc", conv)) {
-      spec += conv;
+      conv_text += conv;
       char buf[64];
-      int n = std::snprintf(buf, sizeof buf, spec.c_str(), value);
+      int n = std::snprintf(buf, sizeof buf, conv_text.c_str(), value);
       if (n > 0) out.append(buf, std::size_t(n) < sizeof buf ? std::size_t(n) : sizeof buf - 1);
       i = j + 1;
     } else {
