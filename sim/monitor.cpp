@@ -820,7 +820,9 @@ void Monitor::cmd_go(const std::string& word, const std::string& args) {
   use_breakpoints_ = word != "GD";
   if (word == "T") {
     std::int64_t n = 1;
-    if (!args.empty() && (!parse_number(args, n) || n <= 0)) return line("Invalid Count: " + args);
+    // Every step shows the registers: the count stays within a readable listing.
+    if (!args.empty() && (!parse_number(args, n) || n <= 0 || n > kMaxTraceCount))
+      return line("Invalid Count: " + args);
     use_breakpoints_ = false;
     return start(Run::Trace, long(n));
   }

@@ -11,7 +11,7 @@
 //   MS addr data              set memory (hex digits or 'text')
 //   MA [name] NOMA [name] MAL NOMAL MALS    macros
 //   DC expr                   evaluate
-//   GO|G [addr] GD [addr] GT addr GN T [count]   run and trace
+//   GO|G [addr] GD [addr] GT addr GN T [count]   run and trace (count up to 1000)
 //   HE                        the command list
 //
 // Values are expressions of hexadecimal numbers ('&' decimal, '$' allowed),
@@ -46,6 +46,7 @@ constexpr char kPagePrompt[] = "Press \"RETURN\" to continue";
 constexpr int kSignOnDelayMs = 30;  // the board is quiet for a while after reset
 constexpr int kPageLines = 20;
 constexpr int kMaxBreakpoints = 8;
+constexpr long kMaxTraceCount = 0x1000;
 constexpr long kSliceInstructions = 200000;  // about a millisecond of the emulator
 constexpr std::size_t kSliceOutput = 1024;    // program output that ends a slice early
 
