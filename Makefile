@@ -3,9 +3,13 @@ BUILD ?= build
 SAN   ?= build-san
 JOBS  ?= $(shell nproc)
 
-.PHONY: all run check test san bench clean
+.PHONY: all deps run check test san bench clean
 
-all:
+# Missing Debian packages are installed first (as root; otherwise named).
+deps:
+	@scripts/deps
+
+all: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
