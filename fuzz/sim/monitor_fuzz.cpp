@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sim/monitor.h"
+#include "fuzz_monitor.h"
 
 namespace {
 const char* const kWords[] = {"RD", "RS ", "OF ", "BR ", "NOBR ", "MD ", "MM ", "MS ", "MA ", "NOMA ", "MAL", "NOMAL",
@@ -14,17 +14,7 @@ const char* const kWords[] = {"RD", "RS ", "OF ", "BR ", "NOBR ", "MD ", "MM ", 
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static sim::Memory mem;
-  static sim::Monitor mon;
-  static bool attached = false;
-  static std::string last;
-  if (!attached) {
-    mon.attach_memory(mem);
-    mon.emit = [](std::string_view s) { last.assign(s); };
-    attached = true;
-  }
-  mon.on_reset(0);
-  mon.step(1000);
+  sim::Monitor& mon = fuzz_monitor();
   std::int64_t now = 1000;
   std::size_t i = 0;
   while (i < size) {
@@ -34,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     mon.on_input(line + "\r", now);
     for (int k = 0; k < 3 && mon.running(); ++k) mon.step(now += 1);
     if (mon.running()) mon.on_abort(now);
-    if (last.size() < 4 || last.compare(last.size() - 4, 4, "Q\b \b") != 0) __builtin_trap();
+    if (!ends_with_marker()) __builtin_trap();
   }
   return 0;
 }
