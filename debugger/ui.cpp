@@ -1,0 +1,534 @@
+// The debugger screen and its terminal. A command typed in the COMMAND
+// window leaves through board_send; its reply is read from the output
+// buffer into `lines` and shown in the terminal, whose history of 89 lines
+// and edit line live in term_buf.
+#include "debugger/ui.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cctype>
+#include <cstring>
+
+#include "debugger/vexil.h"
+#include "debugger/windows.h"
+#include "host/host.h"
+#include "platform/screen.h"
+#include "platform/shell.h"
+#include "platform/terminal.h"
+
+namespace dbg {
+
+char* lines[kMaxLines + 1] = {};
+char term_buf[kTermLines][134] = {};
+win::WIND* term_win = nullptr;
+std::int16_t k9_ready = 1;
+std::int16_t k9_was_ready = 0;
+std::int16_t k9_refresh_on = 0;
+std::int16_t autorefresh = 1;
+win::MOUSE_CMD* freeze_mc[4] = {};
+win::PULLDOWN* k9_pulldown = nullptr;
+char* pc_str = nullptr;
+win::MENU* refresh_menu = nullptr;
+
+namespace {
+
+// ---- Menus ----
+
+const win::ENTRY help_entries[] = {
+    {"BLOCK COMMANDS", 'B', 0, 1, help_fnc},
+    {"EXECUTION CONTROL", 'E', 0, 1, help_fnc},
+    {"MACRO TREATMENT", 'M', 0, 1, help_fnc},
+    {"REGISTER/MEMORY TREATMENT", 'R', 0, 1, help_fnc},
+    {"S-RECORD TREATMENT", 'S', 0, 1, help_fnc},
+    {"OTHER", 'O', 0, 1, help_fnc},
+};
+const win::ENTRY memory_entries[] = {
+    {"DISASSEMBLY", 'I', 0, 1, dasm_fnc},
+    {"DUMP", 'U', 0, 1, dump_fnc},
+};
+const win::ENTRY refresh_entries[] = {
+    {" REFRESH ", 'R', 0, 1, refresh_fnc},
+    {" AUTOREFRESH ON", 'A', 0, 0, refresh_fnc},
+    {" AUTOREFRESH OFF", 'A', 0, 1, refresh_fnc},
+};
+const win::ENTRY history_entries[] = {
+    {" EXECUTE COMMAND FILE ", 'E', 0, 1, history_play},
+    {" RECORD TO COMMAND FILE ", 'R', 0, 1, history_start_record},
+    {" END RECORD ", 'N', 0, 1, history_end_record},
+};
+
+// The five menus of the pulldown bar, made once and kept.
+std::array<win::MENU*, 5> pulldown_menus{};
+
+// Command help: information only; every entry does nothing and a blank
+// last entry is the default.
+struct HelpGroup {
+  const char* title;
+  std::int16_t width;
+  std::array<const char*, 10> titles;  // then null
+  std::array<bool, 10> disabled;
+};
+const HelpGroup help_groups[] = {
+    {"BLOCK COMMANDS", 22,
+     {"BC - Block Compare", "BF - Block Fill", "BM - Block Move", "BS - Block Search", "BV - Block Verify"},
+     {}},
+    {"EXECUTION COMMANDS", 40,
+     {"BR - Breakpoint insert", "NOBR - Breakpoint delete", "GD - Go Direct (no breakpoints)",
+      "GN - Go and stop after Next instruction", "GO/G - Go to target code", "GT - Go and insert Temporary breakpoint",
+      "T  - Trace instruction", "TC - Trace on Change of flow", "TT - Trace to Temporary breakpoint"},
+     {}},
+    {"MACRO COMMANDS", 41,
+     {"MA - Macro define/display", "NOMA - Macro Delete", "MAE - Macro Edit", "MAL - enable Macro expantion Listing",
+      "NOMAL - Dissable Macro expantion Listing"},
+     {}},
+    {"REGISTER/MEMORY COMMANDS", 25,
+     {"MD - Memory Display", "MM - Memory Modify", "M  - Alias for MM", "MS - Memory Set", "RD - Register Display",
+      "RM - Register Modify", "RS - Register Set"},
+     {}},
+    {"S-RECORD COMMANDS", 25, {"DU - Dump S-record", "LO - Load S-records", "VE - Verify S-records"}, {}},
+    {"OTHER COMMANDS", 47,
+     {"DC - Data Convertion and expression evaluation", "HE - Help", "OF - Offset registers", "PA - Printer Attach",
+      "NOPA - Printer Detach", "PF - Port Format", "RESET - warm/cold Reset", "SD - Switch Directory",
+      "TM - Transparent Mode"},
+     {false, false, false, true, true, true, false, false, true}},
+};
+
+// ---- The function-key line ----
+
+// Mouse areas of the key legend: the area's columns name the key function.
+struct KeyArea {
+  std::int16_t x, x1;
+  win::KbrdFn func;
+};
+std::array<KeyArea, 12> key_areas{};
+int n_key_areas = 0;
+
+int key_area_mouse(std::int16_t col, std::int16_t, win::WIND*, std::int16_t) {
+  for (int i = 0; i < n_key_areas; ++i)
+    if (col >= key_areas[std::size_t(i)].x && col <= key_areas[std::size_t(i)].x1)
+      return key_areas[std::size_t(i)].func(0);
+  return 0;
+}
+
+void note_key_area(std::int16_t x, std::int16_t x1, win::KbrdFn func) {
+  for (int i = 0; i < n_key_areas; ++i) {
+    KeyArea& a = key_areas[std::size_t(i)];
+    if (a.x == x && a.x1 == x1) {
+      a.func = func;
+      return;
+    }
+  }
+  if (n_key_areas < int(key_areas.size())) key_areas[std::size_t(n_key_areas++)] = KeyArea{x, x1, func};
+}
+
+void free_lines() {
+  for (char*& l : lines) {
+    delete[] l;
+    l = nullptr;
+  }
+}
+
+char* new_line(const char* text, int n) {
+  char* l = new char[std::size_t(n) + 1];
+  std::memcpy(l, text, std::size_t(n));
+  l[n] = 0;
+  return l;
+}
+
+bool is_prompt(const char* s) {
+  return std::strncmp(s, "KORA9Bug>", 9) == 0 || std::strncmp(s, "515bug", 6) == 0 ||
+         std::strncmp(s, "VEXILbug>", 9) == 0;
+}
+
+void copy_entry(char* dst, const char* src) {
+  std::snprintf(dst, 134, "%s", src);
+}
+
+}  // namespace
+
+// ---- Screen ----
+
+void create_screen() {
+  win::MENU_WIDTH = 40;
+  create_popups();
+  k9_print_status(0);
+  create_buttons();
+  clean_old_output();
+  create_term();
+  term_init();
+  send_silent_cmd("dc 0");
+  k9_refresh_windows();
+  win::wactive(term_win);
+  k9_print_status(1);
+  history_auto_play();
+}
+
+void create_popups() {
+  if (!pulldown_menus[0]) {
+    pulldown_menus[0] = win::create_menu(nullptr, "HELP", 6, 0, help_entries, 26);
+    pulldown_menus[1] = win::create_menu(nullptr, "MEMORY", 2, 0, memory_entries, 20);
+    pulldown_menus[2] = win::create_menu(nullptr, "REFRESH", 3, 0, refresh_entries, 20);
+    pulldown_menus[3] = win::create_menu(nullptr, "CONTROL", 7, 0, control_entries, 25);
+    pulldown_menus[4] = win::create_menu(nullptr, "HISTORY", 3, 0, history_entries, 26);
+    refresh_menu = pulldown_menus[2];
+  }
+  const win::PLDN_ENTRY pullies[5] = {
+      {" HELP", 'H', 59, pulldown_menus[0]},    {"MEMORY", 'M', 60, pulldown_menus[1]},
+      {"REFRESH", 'R', 61, pulldown_menus[2]},  {"CONTROL", 'C', 62, pulldown_menus[3]},
+      {"HISTORY", 'I', 63, pulldown_menus[4]},
+  };
+  if (!k9_pulldown) k9_pulldown = win::create_pulldown(nullptr, 5, 1, pullies);
+  win::pulldown_fix(k9_pulldown);
+}
+
+win::MOUSE_CMD* assign_global_fnc(std::int16_t type, std::int16_t keyval, const char* name, std::int16_t ofst,
+                                  win::KbrdFn func) {
+  win::assign_kbrd_cmd(type, keyval, name, 2, func, nullptr);
+  if (type != win::kCmdExt) return nullptr;
+  const std::int16_t w = keyval >= 0x44 ? 3 : 2;
+  const std::int16_t x = std::int16_t(ofst + 1), x1 = std::int16_t(ofst + 1 + std::strlen(name) + w);
+  note_key_area(x, x1, func);
+  return win::assign_mouse_cmd(x, win::KEYS_LINE, x1, win::KEYS_LINE, 2, key_area_mouse, nullptr);
+}
+
+void create_buttons() {
+  n_key_areas = 0;
+  assign_global_fnc(win::kCmdExt, 0x3b, "GO", 1, go_fnc);
+  assign_global_fnc(win::kCmdExt, 0x3c, "TRACE", 7, trace_fnc);
+  assign_global_fnc(win::kCmdExt, 0x3d, "R0:R7", 16, offset_fnc);
+  assign_global_fnc(win::kCmdExt, 0x3e, "MACRO", 25, macro_fnc);
+  assign_global_fnc(win::kCmdExt, 0x3f, "QUIT", 34, quit_key);
+  assign_global_fnc(win::kCmdAlt, 'x', "QUIT", 34, quit_key);
+  assign_global_fnc(win::kCmdExt, 0x42, "470SW", 42, vexil_fnc);
+  assign_global_fnc(win::kCmdExt, 0x44, "MENU", 51, win::treat_pulldown);
+  win::OldType = 0;
+  win::draw_cmds(win::kCmdExt);
+}
+
+void create_term() {
+  term_win = win::wopen(3, nullptr, " COMMAND ", 1, 11, 48, 24, 1, kTermTop, term_scroll);
+  if (term_win) term_win->fnc = term_edit;
+}
+
+// ---- Sending commands ----
+
+void sendcmd(const char* cmd) {
+  history_record(cmd);
+  board_send(cmd);
+}
+
+void send_silent_cmd(const char* cmd) {
+  sendcmd(cmd);
+  read_all();
+}
+
+void send_verbose_cmd(const char* cmd) {
+  sendcmd(cmd);
+  char text[134];
+  std::snprintf(text, sizeof text, "> %s", cmd);
+  term_out(text);
+  board_to_term();
+}
+
+void read_all() {
+  free_lines();
+  int n = 0;
+  int pos = board_output_long ? (board_out_i + 1) % MAX_OUTPUT : 0;
+  int left = MAX_OUTPUT;  // never more than once round the buffer
+  while (left > 0 && (board_output[pos] == '\n' || board_output[pos] == '\r')) {
+    pos = (pos + 1) % MAX_OUTPUT;
+    --left;
+  }
+  // A carriage return moves back to the line's start: what follows
+  // overwrites it and the line then ends behind the last character written.
+  char cur[kLineLen + 1] = {};
+  int len = 0;
+  auto end_line = [&] {
+    if (n < kKeptLines) lines[n++] = new_line(cur, int(std::strlen(cur)));
+    cur[0] = 0;
+    len = 0;
+  };
+  for (; left > 0 && board_output[pos]; pos = (pos + 1) % MAX_OUTPUT, --left) {
+    const char c = board_output[pos];
+    if (c == '\r') {
+      len = 0;
+    } else if (c == '\n') {
+      end_line();
+    } else if (len == kLineLen) {
+      end_line();  // a line reaches 133 characters: it ends, the 133rd is dropped
+    } else {
+      cur[len++] = c;
+      cur[len] = 0;
+    }
+  }
+  if (is_prompt(cur)) {
+    k9_make_not_busy();
+    lines[n++] = new_line("", 0);
+  } else {
+    lines[n++] = new_line(cur, int(std::strlen(cur)));
+    lines[n++] = new_line("", 0);
+  }
+  board_output[0] = 0;
+  board_out_i = 0;
+  board_output_long = 0;
+}
+
+void board_to_term() {
+  if (board_out_i == 0 && !board_output_long) return;
+  read_all();
+  for (int i = 0; lines[i] && lines[i + 1]; ++i) {
+    if (lines[i + 1][0] == 0 && !lines[i + 2])
+      term_out(lines[i]);
+    else
+      term_out_line(lines[i]);
+  }
+  if (k9_ready) term_init();
+  win::wflush(term_win);
+}
+
+// ---- Terminal ----
+
+void term_out_line(const char* line) {
+  std::memmove(term_buf[0], term_buf[1], sizeof term_buf[0] * (kTermEdit - 1));
+  copy_entry(term_buf[kTermEdit - 1], line);
+  term_buf[kTermEdit][0] = 0;
+}
+
+void term_out(const char* line) {
+  if (line[0]) term_out_line(line);
+  term_scroll(kTermTop);
+}
+
+int term_scroll(std::int16_t sval) {
+  if (!term_win) return 0;
+  sval = std::clamp<std::int16_t>(sval, 0, kTermTop);
+  term_win->yscroll = sval;
+  win::win_clear_buf(term_win);
+  for (int r = 0; r < term_win->n_lines && sval + r < kTermLines; ++r)
+    win::wxyprintf(term_win, 1, std::int16_t(r + 1), 1, "%s", term_buf[sval + r]);
+  win::scroll_win_refresh(term_win);
+  return 0;
+}
+
+void term_init() {
+  copy_entry(term_buf[kTermEdit], ">");
+  if (term_win) term_win->xscroll = term_win->xbar.min;
+  term_scroll(kTermTop);
+}
+
+int term_edit(win::WIND*, win::CMD cmd) {
+  if (cmd.type != win::kCmdChar) return 0;
+  int c = cmd.val == 13 ? 10 : cmd.val;
+  if (c != 10 && (c < 32 || c > 126)) return 0;
+  term_init();
+  char text[kLineLen] = {};
+  if (c != 10) {
+    text[0] = char(c);
+    if (win::wedit(term_win, 3, 12, 0x2f, text, 1, 45, 1) == 27) {
+      term_init();
+      return 0;
+    }
+  }
+  k9_print_status(0);
+  char shown[kLineLen + 4];
+  std::snprintf(shown, sizeof shown, "> %s\n", text);
+  term_out_line(shown);
+  const char* cmdline = text;
+  while (*cmdline == ' ') ++cmdline;
+  sendcmd(std::strcmp(cmdline, ".") == 0 ? " . " : cmdline);
+  board_to_term();
+  if (autorefresh) k9_refresh_windows();
+  if (k9_ready) k9_print_status(1);
+  return 0;
+}
+
+// ---- Busy and ready ----
+
+void k9_make_busy() {
+  k9_was_ready = k9_ready;
+  if (!k9_ready) return;
+  win::win_lib_freeze(k9_freeze_error);
+  freeze_mc[0] = assign_global_fnc(win::kCmdExt, 0x3f, "QUIT", 34, quit_key);
+  k9_ready = 0;
+}
+
+void k9_make_not_busy() {
+  if (k9_ready) return;
+  if (freeze_mc[0]) win::delete_mouse_cmd(freeze_mc[0]);
+  freeze_mc[0] = nullptr;
+  if (k9_pulldown) win::g_pulldown = k9_pulldown;
+  k9_ready = 1;
+  win::win_lib_unfreeze();
+}
+
+void k9_print_status(int ready) {
+  platform::screen().write_text(64, 1, ready ? " VEXILBUG: READY " : " VEXILBUG: BUSY  ", ready ? 0x30 : 0xaf);
+}
+
+void k9_freeze_error() {
+  win::error_msg(" ACTION FORBIDEN - DEBUGGER IS BUSY\n  you must complete dialog in terminal window \n    or abort%42s",
+                 "");
+}
+
+void k9_refresh_comon_windows() {
+  k9_refresh_on = 1;
+  refresh_regs();
+  refresh_prog();
+  bp_check_pc();
+  refresh_dump();
+  refresh_dasm();
+  k9_refresh_on = 0;
+  break_repetitive();
+}
+
+void k9_refresh_windows() {
+  if (k9_refresh_on || !k9_ready) return;
+  k9_refresh_on = 1;
+  refresh_bp();
+  k9_refresh_comon_windows();
+  k9_refresh_on = 1;
+  refresh_offset();
+  refresh_macro();
+  k9_refresh_on = 0;
+}
+
+// ---- Shared services of the windows ----
+
+void compute_address(const char* adr, char* result) {
+  if (adr[5] != '+') {
+    std::snprintf(result, 9, "%.8s", adr);
+    return;
+  }
+  char cmd[20];
+  std::snprintf(cmd, sizeof cmd, "dc r7+%.8s", adr);
+  send_silent_cmd(cmd);
+  const char* l = lines[0] ? lines[0] : "";
+  while (*l == ' ') ++l;
+  std::snprintf(result, 9, "%.8s", l);
+}
+
+int adr_is_pc(const char* adr) {
+  if (!pc_str) return 0;
+  char a[9];
+  compute_address(adr, a);
+  return std::strncmp(a, pc_str, 8) == 0;
+}
+
+int field_not_empty(const char* str, int len) {
+  for (int i = 0; i < len; ++i) {
+    if (str[i] == 0) return 0;
+    if (str[i] != ' ') return 1;
+  }
+  return 0;
+}
+
+void check_x_val(char* s, const char* old, int digits) {
+  std::uint32_t v = 0;
+  bool ended = false, bad = false;
+  for (int i = 0; i < digits && s[i]; ++i) {
+    const char c = s[i];
+    if (c == ' ' || c == '\t') {
+      ended = true;
+    } else if (std::isxdigit(static_cast<unsigned char>(c)) && !ended) {
+      v = v * 16 + std::uint32_t(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+    } else {
+      bad = true;
+      break;
+    }
+  }
+  if (bad) {
+    win::error_msg("invalid hexadecimal field value");
+    std::memcpy(s, old, std::size_t(digits));
+    return;
+  }
+  char text[16];
+  std::snprintf(text, sizeof text, "%*.*lX", digits, digits, static_cast<unsigned long>(v));
+  std::memcpy(s, text, std::size_t(std::min<int>(digits, int(std::strlen(text)))));
+}
+
+void break_repetitive() { send_silent_cmd("DC 0"); }
+
+// ---- Menu and key functions ----
+
+int refresh_fnc(std::int16_t entry) {
+  if (entry == 0) {
+    k9_print_status(0);
+    k9_refresh_windows();
+    k9_print_status(1);
+    return 0;
+  }
+  if (entry != 1 && entry != 2) return 0;
+  autorefresh = entry == 1;
+  if (refresh_menu) {
+    refresh_menu->ent[entry].enable = 0;
+    refresh_menu->ent[3 - entry].enable = 1;
+  }
+  return 0;
+}
+
+int help_fnc(std::int16_t entry) {
+  if (entry < 0 || entry >= int(std::size(help_groups))) return 0;
+  const HelpGroup& g = help_groups[entry];
+  win::ENTRY ent[win::kMenuEntries] = {};
+  int n = 0;
+  for (; n < int(g.titles.size()) && g.titles[std::size_t(n)]; ++n)
+    ent[n] = win::ENTRY{g.titles[std::size_t(n)], 0, 0, std::uint8_t(g.disabled[std::size_t(n)] ? 0 : 1), null_fnc};
+  ent[n++] = win::ENTRY{" ", 0, 0, 1, null_fnc};
+  win::MENU* m = win::create_menu(nullptr, g.title, std::int16_t(n), std::int16_t(n - 1), ent, g.width);
+  if (!m) return 0;
+  win::do_menu(2, 2, m, 0);
+  delete m;
+  return 0;
+}
+
+int dos_fnc(std::int16_t) {
+  win::popup_msg(-2, "\n    type EXIT to return    \n");
+  win::win_lib_suspend();
+  platform::terminal_suspend();
+  platform::run_shell();
+  platform::terminal_resume();
+  win::win_lib_resume();
+  return 0;
+}
+
+int null_fnc(std::int16_t) { return 0; }
+
+int go_fnc(std::int16_t) {
+  k9_print_status(0);
+  send_verbose_cmd("GO");
+  k9_refresh_comon_windows();
+  k9_print_status(1);
+  return 0;
+}
+
+int trace_fnc(std::int16_t) {
+  k9_print_status(0);
+  send_verbose_cmd("T");
+  k9_refresh_comon_windows();
+  k9_print_status(1);
+  return 0;
+}
+
+int quit_key(std::int16_t) { host::goodbye(); }
+
+void reset_ui_state() {
+  free_lines();
+  std::memset(term_buf, 0, sizeof term_buf);
+  term_win = nullptr;
+  k9_ready = 1;
+  k9_was_ready = k9_refresh_on = 0;
+  autorefresh = 1;
+  for (auto& m : freeze_mc) m = nullptr;
+  for (auto& m : pulldown_menus) {
+    delete m;
+    m = nullptr;
+  }
+  delete k9_pulldown;
+  k9_pulldown = nullptr;
+  refresh_menu = nullptr;
+  pc_str = nullptr;
+  n_key_areas = 0;
+}
+
+}  // namespace dbg

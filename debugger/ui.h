@@ -1,0 +1,75 @@
+// The debugger screen: pulldown bar and status, the function-key line, the
+// COMMAND terminal in which the user talks to the monitor, the table of
+// reply lines the windows read, the busy and ready states, the refresh of
+// all windows, and the services the windows share (sending commands,
+// addresses, hexadecimal fields).
+#pragma once
+#include <cstdint>
+
+#include "lib/win.h"
+
+namespace dbg {
+
+constexpr int kMaxLines = 520;
+constexpr int kKeptLines = 518;  // ended reply lines kept; later ones are dropped
+constexpr int kLineLen = 132;    // characters of one reply line
+constexpr int kTermLines = 90;   // 0-88 output, 89 the edit line
+constexpr int kTermEdit = 89;
+constexpr int kTermTop = 78;     // first entry shown when at the bottom
+
+// Reply lines of the last command, then one empty text, then null.
+extern char* lines[kMaxLines + 1];
+extern char term_buf[kTermLines][134];
+extern win::WIND* term_win;
+extern std::int16_t k9_ready;
+extern std::int16_t k9_was_ready;
+extern std::int16_t k9_refresh_on;
+extern std::int16_t autorefresh;
+extern win::MOUSE_CMD* freeze_mc[4];
+extern win::PULLDOWN* k9_pulldown;
+extern char* pc_str;
+extern win::MENU* refresh_menu;
+
+void create_screen();
+void create_popups();
+win::MOUSE_CMD* assign_global_fnc(std::int16_t type, std::int16_t keyval, const char* name, std::int16_t ofst,
+                                  win::KbrdFn func);
+void create_buttons();
+void create_term();
+
+void sendcmd(const char* cmd);
+void send_silent_cmd(const char* cmd);
+void send_verbose_cmd(const char* cmd);
+void read_all();
+void board_to_term();
+void term_out(const char* line);
+void term_out_line(const char* line);
+int term_scroll(std::int16_t sval);
+void term_init();
+int term_edit(win::WIND* w, win::CMD cmd);
+
+void k9_make_busy();
+void k9_make_not_busy();
+void k9_print_status(int ready);
+void k9_freeze_error();
+void k9_refresh_windows();
+void k9_refresh_comon_windows();
+
+void compute_address(const char* adr, char* result);
+int adr_is_pc(const char* adr);
+int field_not_empty(const char* str, int len);
+void check_x_val(char* s, const char* old, int digits);
+void break_repetitive();
+
+int refresh_fnc(std::int16_t entry);
+int help_fnc(std::int16_t entry);
+int dos_fnc(std::int16_t);
+int null_fnc(std::int16_t);
+int go_fnc(std::int16_t);
+int trace_fnc(std::int16_t);
+int quit_key(std::int16_t);
+
+// State at program start (tests): frees the menus and the reply lines.
+void reset_ui_state();
+
+}  // namespace dbg

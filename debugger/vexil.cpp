@@ -1,0 +1,431 @@
+// The monitor dialogue. Every console chunk of the target board passes
+// check_output: notices first, then the echo of the line sent, then the
+// reply marker; what is the monitor's is kept in board_output until the
+// debugger screen reads it as reply lines.
+#include "debugger/vexil.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "debugger/ui.h"
+#include "debugger/vdifs_stub.h"
+#include "host/host.h"
+#include "host/seam.h"
+#include "platform/clock.h"
+#include "platform/idle.h"
+
+namespace dbg {
+
+char board_output[MAX_OUTPUT + 1] = {};
+std::int16_t board_out_i = 0;
+std::int16_t board_output_long = 0;
+char expect_echo[100] = {};
+char data[234] = {};
+std::int16_t data_len = 0;
+const char reset_msg[20] = "VEXIL Monitor/Debug";
+const char abort_msg[17] = "Exception: ABORT";
+std::int16_t vexil_sw_run = 0;
+std::int16_t no_abort_on_exit = 0;
+std::int16_t debugger_screen_on = 1;
+std::int16_t debugger_screen = 0, vexil_sw_screen = 0;
+std::int32_t first = 0, second = 0;
+double wait = 0;
+win::WIND* wait_win = nullptr;
+win::MENU* control_menu = nullptr;
+bool draining = false;
+
+namespace {
+void error_popup(const char* text) { win::popup_msg(1, "%s", text); }
+// The board's fatal-error report: the screen belongs to the windows.
+void fatal_out(const char* text) { win::error_msg("%s", text); }
+void force_mono() { win::force_mono_mode = 1; }
+void sound_off() { win::Mfun_sound_off(0); }
+
+int run_dos(std::int16_t) { return dos_fnc(0); }
+int run_abort(std::int16_t) {
+  host::abort_fnc();
+  return 0;
+}
+int run_reset(std::int16_t) {
+  host::soft_fnc();
+  return 0;
+}
+int run_hard(std::int16_t) {
+  host::hard_fnc();
+  return 0;
+}
+
+// A notice was seen and the reply marker has not come behind it yet. A
+// notice that arrives together with its marker needs no further wait.
+bool notice_marker_seen = true;
+
+bool is_marker(const char* p) { return (p[0] == 'Q' || p[0] == 'R') && p[1] == '\b' && p[2] == ' ' && p[3] == '\b'; }
+
+void forget_echo() {
+  expect_echo[0] = 0;
+  data_len = 0;
+  data[0] = 0;
+}
+
+void close_wait_win() {
+  if (!wait_win) return;
+  win::wclose(wait_win);
+  wait_win = nullptr;
+}
+}  // namespace
+
+win::ENTRY control_entries[7] = {
+    {" E - Dos shell ", 'E', 1, 1, run_dos},
+    {" A - Abort target ", 'A', 2, 1, run_abort},
+    {" R - Reset target ", 'R', 3, 1, run_reset},
+    {" H - Hard reset ", 'H', 4, 1, run_hard},
+    {" I - User program input ", 'I', 5, 1, input_fnc},
+    {" X - Exit ", 'X', 6, 1, target::quit_fnc},
+    {"  ", 'Z', 7, 1, null_fnc},
+};
+
+void idle_turn(unsigned long seen, int max_ms) {
+  static int last_shift = 0;
+  if (host::packets_seen != seen) return;
+  // A stand-in key latches a modifier without queueing a key: the next
+  // turn must see it (legend, control menu) before the loop sleeps.
+  const int shift = win::devices.shift_state();
+  if (shift != last_shift) {
+    last_shift = shift;
+    return;
+  }
+  win::devices.present();
+  platform::idle_wait(max_ms);
+}
+
+void install_frontend() {
+  host::frontend.check_output = check_output;
+  host::frontend.poll_console = target::poll_console;
+  host::frontend.to_console = target::to_console;
+  host::frontend.error_popup = error_popup;
+  host::frontend.k9_print_status = k9_print_status;
+  host::frontend.fatal_out = fatal_out;
+  host::frontend.force_mono = force_mono;
+  host::frontend.sound_off = sound_off;
+}
+
+void debugger_main() {
+  win::usr_fnc = target::control_poll;
+  win::usr_kbrd_fnc = target::vexil_kbrd_fnc;
+  win::win_lib_open();
+  if (win::force_mono_mode) win::MONO_CARD = 1;
+  create_screen();
+  run_ui();
+}
+
+void run_ui() {
+  for (;;) {
+    const unsigned long seen = host::packets_seen;
+    win::handle_input();
+    if (host::com_loop(nullptr)) imply_abort_reset(0);
+    if (!win::input_taken && !win::devices.key_waiting()) idle_turn(seen);
+  }
+}
+
+int check_output(std::uint8_t* bytes, int len) {
+  const char* s = reinterpret_cast<const char*>(bytes);
+  check_abort_reset(s, len);
+  if (check_echo(s, len)) return 1;
+  const bool marker = len >= 4 && is_marker(s + len - 4);
+  if (!marker && check_vexil_output()) return 0;
+  vexil_sw_run = 0;
+  check_debugger_screen();
+  return keep_output(s, len) ? 2 : 1;
+}
+
+int keep_output(const char* s, int len) {
+  // The chunk's text ends at a NUL byte; only text is kept.
+  int t = int(strnlen(s, std::size_t(std::max(len, 0))));
+  if (t > MAX_OUTPUT) {
+    s += t - MAX_OUTPUT;
+    t = MAX_OUTPUT;
+  }
+  const int n = board_out_i + t - MAX_OUTPUT;
+  if (n <= 0) {
+    std::memcpy(board_output + board_out_i, s, std::size_t(t));
+    board_out_i = std::int16_t(board_out_i + t);
+  } else {
+    std::memcpy(board_output + board_out_i, s, std::size_t(t - n));
+    std::memcpy(board_output, s + (t - n), std::size_t(n));
+    board_out_i = std::int16_t(n);
+    board_output_long = 1;
+  }
+  board_output[board_out_i] = 0;
+  return check_output_end(s, t);
+}
+
+int check_output_end(const char* s, int len) {
+  const bool found = (board_out_i >= 4 && is_marker(board_output + board_out_i - 4)) ||
+                     (len >= 4 && is_marker(s + len - 4));
+  if (!found) return 0;
+  if (board_out_i >= 4)
+    board_output[board_out_i - 4] = 0;
+  else
+    board_output[MAX_OUTPUT + board_out_i - 4] = 0;
+  notice_marker_seen = true;
+  return 1;
+}
+
+int check_echo(const char* s, int len) {
+  const int n = int(std::strlen(expect_echo)) - 1;
+  if (vexil_sw_run) {
+    forget_echo();
+    return 0;
+  }
+  if (len >= 134) {
+    win::error_msg("output line longer then 132 bytes");
+    host::CommFailure();
+    return 0;
+  }
+  if (!s) {
+    forget_echo();
+    return 0;
+  }
+  if (!expect_echo[0]) return 0;
+  if (len <= 0) return 1;
+  const int room = int(sizeof data) - 1 - data_len;
+  const int take = std::min(len, room);
+  std::memcpy(data + data_len, s, std::size_t(take));
+  data_len = std::int16_t(data_len + take);
+  data[data_len] = 0;
+  if (data_len > n && std::memcmp(data, expect_echo, std::size_t(n)) == 0 && (data[n] == '\n' || data[n] == '\r')) {
+    forget_echo();
+  } else if (data_len > n) {
+    win::error_msg("invalid command echo");
+    forget_echo();
+  }
+  return 1;
+}
+
+void check_abort_reset(const char* s, int len) {
+  if (!s || len < 10) return;
+  const int before = host::abort_reset_done;
+  const char* tail = len > 18 ? s + len - 18 : s;
+  const int tail_len = std::min(len, 18);
+  int found = 0;
+  if (tail_len >= 16 && std::memcmp(tail, abort_msg, 16) == 0) {
+    if (!draining) win::popup_msg(0, "\n     ABORT done     \n");
+    found = 1;
+  } else if (len >= 18 && std::memcmp(s, reset_msg, 18) == 0) {
+    if (!draining) win::popup_msg(0, "\n     RESET done     \n");
+    found = 2;
+  } else if ((len >= 11 && std::memcmp(s, "Exception: ", 11) == 0) ||
+             (len >= 17 && std::memcmp(s, "Exception Vector ", 17) == 0)) {
+    if (!draining) win::error_msg("\n   Exception happened   \n\n");
+    found = 3;
+  }
+  if (!found) return;
+  host::abort_reset_done = found;
+  notice_marker_seen = false;
+  if (found != before) {
+    check_echo(nullptr, 0);
+    vexil_sw_run = 0;
+    target::vstruct_reset();
+  }
+}
+
+void imply_abort_reset(int in_command) {
+  if (!host::abort_reset_done) return;
+  // From the main loop the marker of the notice is still to come, unless it
+  // already arrived with or after the notice.
+  if (!in_command && !notice_marker_seen) host::debugger_ready = 0;
+  while (!host::debugger_ready) {
+    const unsigned long seen = host::packets_seen;
+    host::com_loop(nullptr);
+    if (host::debugger_ready) break;
+    target::control_poll(0);
+    idle_turn(seen);
+  }
+  // The notice is done before the windows refresh: their commands end in
+  // board_send, which would otherwise take the same notice up again.
+  host::abort_reset_done = 0;
+  board_to_term();
+  k9_refresh_windows();
+  k9_make_not_busy();
+  k9_print_status(1);
+}
+
+void board_send(const char* cmd) {
+  k9_make_busy();
+  check_sw_start(cmd);
+  std::snprintf(expect_echo, sizeof expect_echo, "%.80s\r", cmd);
+  data_len = 0;
+  data[0] = 0;
+  char line[sizeof expect_echo];
+  std::memcpy(line, expect_echo, sizeof line);
+  host::debugger_ready = 0;
+  // The line leaves as the answer to the board's next console poll; a pass
+  // in which the board did not poll would lose it, so the passes go on
+  // until one did.
+  do {
+    const unsigned long seen = host::packets_seen;
+    host::com_loop(line);
+    // A notice forgets the echo: the board restarted its dialogue and the
+    // line is not sent any more.
+    if (host::console_polled || host::num_boards == 0 || !expect_echo[0]) break;
+    target::control_poll(0);
+    idle_turn(seen);
+  } while (!host::debugger_ready);
+  if (!sw_init_wait(1)) {
+    while (!sw_init_wait(0)) {
+      const unsigned long seen = host::packets_seen;
+      host::com_loop(nullptr);
+      idle_turn(seen, 1000);
+    }
+  }
+  while (!host::debugger_ready && host::num_boards > 0) {
+    const unsigned long seen = host::packets_seen;
+    host::com_loop(nullptr);
+    if (host::debugger_ready) break;
+    target::control_poll(0);
+    if (vexil_sw_run) {
+      target::vexil_poll();
+      if (win::input_taken) continue;
+    }
+    idle_turn(seen);
+  }
+  imply_abort_reset(1);
+}
+
+void check_sw_start(const char* cmd) {
+  if (!k9_was_ready) return;
+  char u[100];
+  std::snprintf(u, sizeof u, "%s", cmd);
+  for (char* p = u; *p; ++p) *p = char(std::toupper(static_cast<unsigned char>(*p)));
+  no_abort_on_exit = std::strncmp(u, "PDL", 3) == 0;
+  if (host::run_user_sw) return;
+  const bool go = (u[0] == 'G' && (u[1] == 0 || std::strchr("OTND ", u[1]))) || std::strcmp(u, "470SW") == 0;
+  if (!go) {
+    vexil_sw_run = 0;
+    return;
+  }
+  vexil_sw_run = 1;
+  check_vexil_output();
+  target::vexil_start();
+  if (std::strcmp(cmd, "470sw") == 0) target::vhistory_auto_play();
+}
+
+int sw_init_wait(int start) {
+  if (host::run_user_sw || !vexil_sw_run) return 1;
+  if (start) {
+    first = std::int32_t(platform::calendar_seconds());
+    wait = 0;
+    close_wait_win();
+    wait_win = win::wopen(17, &win::prompt_colors, "", 20, 8, 60, 16);
+    win::win_print_frame(wait_win, 'n');
+    win::wxyprintf(wait_win, 15, 4, 0x1070, "PLEASE WAIT");
+    target::prompt_asked = 0;
+    target::ready_for_option = 0;
+    return 0;
+  }
+  second = std::int32_t(platform::calendar_seconds());
+  wait = std::difftime(std::time_t(second), std::time_t(first));
+  if (target::ready_for_option || target::prompt_asked || wait >= 20.0) {
+    close_wait_win();
+    return 1;
+  }
+  return 0;
+}
+
+int check_vexil_output() {
+  if (!vexil_sw_run) return 0;
+  if (debugger_screen_on) {
+    k9_make_not_busy();
+    debugger_screen = win::win_lib_save();
+    if (vexil_sw_screen) {
+      win::win_lib_restore(vexil_sw_screen);
+      target::vexil_screen_reinit();
+    } else {
+      target::vexil_screen_init();
+      target::record_end_reassign();
+    }
+    debugger_screen_on = 0;
+  }
+  return 1;
+}
+
+void check_debugger_screen() {
+  if (debugger_screen_on) return;
+  debugger_screen_on = 1;
+  if (!debugger_screen) {
+    create_screen();
+    return;
+  }
+  close_wait_win();
+  vexil_sw_screen = win::win_lib_save();
+  win::win_lib_restore(debugger_screen);
+}
+
+void clean_old_output() {
+  check_echo(nullptr, 0);
+  const std::int16_t start_i = board_out_i;
+  draining = true;
+  // A board that says nothing is given up after 101 passes; each pass that
+  // found nothing waits a little, so that the passes span a moment of the
+  // board's time rather than a moment of the host's.
+  for (int unanswered = 0;;) {
+    const unsigned long seen = host::packets_seen;
+    if (host::com_loop(nullptr)) break;
+    target::control_poll(0);
+    if (++unanswered >= 101 && board_out_i == start_i && !board_output_long) break;
+    idle_turn(seen, 2);
+  }
+  draining = false;
+  host::abort_reset_done = 0;
+  board_out_i = 0;
+  board_output[0] = 0;
+  board_output_long = 0;
+}
+
+int vexil_fnc(std::int16_t) {
+  send_verbose_cmd("470sw");
+  return 0;
+}
+
+int control_fnc(std::int16_t) {
+  if (!control_menu) control_menu = win::create_menu(nullptr, " CONTROL FUNCTIONS ", 7, 6, control_entries, 40);
+  if (!control_menu) return 0;
+  control_menu->dflt = 6;
+  std::int32_t r[4] = {};
+  if (win::get_next_event(2, r, nullptr)) {
+    if (r[2] == 0 && r[1] >= 0 && r[1] < 7 && control_entries[r[1]].fun)
+      control_entries[r[1]].fun(std::int16_t(r[1]));
+    return 0;
+  }
+  win::do_menu(15, 6, control_menu, 0);
+  return 0;
+}
+
+int input_fnc(std::int16_t) {
+  char text[64] = {};
+  if (win::wprompt_str("ENTER STRING TO BE SENT TO BOARD:", text, 60, 0) == 27) return 0;
+  std::strncat(text, "\n", sizeof text - std::strlen(text) - 1);
+  target::send_reply(text);
+  return 0;
+}
+
+void reset_vexil_state() {
+  board_output[0] = 0;
+  board_out_i = board_output_long = 0;
+  forget_echo();
+  vexil_sw_run = no_abort_on_exit = 0;
+  debugger_screen_on = 1;
+  debugger_screen = vexil_sw_screen = 0;
+  first = second = 0;
+  wait = 0;
+  wait_win = nullptr;
+  delete control_menu;
+  control_menu = nullptr;
+  draining = false;
+  notice_marker_seen = true;
+}
+
+}  // namespace dbg

@@ -1,0 +1,72 @@
+// The dialogue with the board's debug monitor: the capture of its console
+// output in one circular buffer, the end of a reply (the reply marker), the
+// echo of each command line, the abort/reset/exception notices, the switch
+// to the protocol-software screen and back, the one way a command leaves
+// the host (board_send), the control menu, and the program's main loop.
+#pragma once
+#include <cstdint>
+
+#include "lib/win.h"
+
+namespace dbg {
+
+constexpr std::int16_t MAX_OUTPUT = 7020;
+
+// Monitor output since the last read_all; a NUL stands at board_out_i.
+extern char board_output[MAX_OUTPUT + 1];
+extern std::int16_t board_out_i;
+extern std::int16_t board_output_long;  // the buffer wrapped: oldest text behind board_out_i
+
+extern char expect_echo[100];  // the line sent, with its carriage return; "" when none
+extern char data[234];         // echo gathered so far
+extern std::int16_t data_len;
+extern const char reset_msg[20];
+extern const char abort_msg[17];
+extern std::int16_t vexil_sw_run;
+extern std::int16_t no_abort_on_exit;
+extern std::int16_t debugger_screen_on;
+extern std::int16_t debugger_screen, vexil_sw_screen;
+extern std::int32_t first, second;
+extern double wait;
+extern win::WIND* wait_win;
+extern win::ENTRY control_entries[7];
+extern win::MENU* control_menu;
+
+// Set while clean_old_output drains what the board said before the host
+// started: notices are noted but not shown (a board powered on with the host
+// signs on, which is no reset the user asked for).
+extern bool draining;
+
+[[noreturn]] void debugger_main();
+[[noreturn]] void run_ui();
+// One console chunk of the target board: 0 not the monitor's, 1 taken,
+// 2 taken and the monitor is ready.
+int check_output(std::uint8_t* s, int len);
+// Keeps a chunk; 1 when the reply marker ended it.
+int keep_output(const char* s, int len);
+int check_output_end(const char* s, int len);
+int check_echo(const char* s, int len);
+void check_abort_reset(const char* s, int len);
+int check_vexil_output();
+void check_debugger_screen();
+void imply_abort_reset(int in_command);
+void board_send(const char* cmd);
+void check_sw_start(const char* cmd);
+int sw_init_wait(int start);
+void clean_old_output();
+int vexil_fnc(std::int16_t);
+int control_fnc(std::int16_t);
+int input_fnc(std::int16_t);
+
+// One turn of a wait loop that found nothing (no packet since seen): show
+// the screen and sleep until the terminal or a board has news, at most
+// max_ms (-1: no bound of its own).
+void idle_turn(unsigned long seen, int max_ms = -1);
+
+// Fills the host core's seam with this front end (hostwin's main, tests).
+void install_frontend();
+
+// State at program start (tests).
+void reset_vexil_state();
+
+}  // namespace dbg
