@@ -65,12 +65,14 @@ TEST_F(Output, BufferWrapsAtItsCapacityAndKeepsTheNewestText) {
 }
 
 TEST_F(Output, MarkerAcrossTheWrapPointIsCut) {
-  // Fill to two characters before the end, then the marker spans the wrap.
-  dbg::board_out_i = dbg::MAX_OUTPUT - 2;
-  std::memset(dbg::board_output, 'x', std::size_t(dbg::MAX_OUTPUT - 2));
+  // The prompt and 'Q', backspace fit before the end; blank, backspace wrap.
+  dbg::board_out_i = dbg::MAX_OUTPUT - 11;
+  std::memset(dbg::board_output, 'x', std::size_t(dbg::board_out_i));
   EXPECT_EQ(chunk("VEXILbug>" + kMarker), 2);
   EXPECT_EQ(dbg::board_output_long, 1);
-  EXPECT_EQ(dbg::board_output[dbg::MAX_OUTPUT + dbg::board_out_i - 4], 0);
+  EXPECT_EQ(dbg::board_out_i, 2);
+  EXPECT_EQ(dbg::board_output[dbg::MAX_OUTPUT - 2], 0) << "the marker's Q is cut";
+  EXPECT_EQ(dbg::board_output[dbg::MAX_OUTPUT - 3], '>');
 }
 
 TEST_F(Output, EchoInTwoChunksIsSwallowed) {
