@@ -524,6 +524,10 @@ void reset_ui_state() {
     delete m;
     m = nullptr;
   }
+  if (k9_pulldown && win::g_pulldown == k9_pulldown) {
+    win::pulldown_unfix();
+    win::g_pulldown = nullptr;
+  }
   delete k9_pulldown;
   k9_pulldown = nullptr;
   refresh_menu = nullptr;

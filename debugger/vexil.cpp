@@ -44,7 +44,6 @@ void fatal_out(const char* text) { win::error_msg("%s", text); }
 void force_mono() { win::force_mono_mode = 1; }
 void sound_off() { win::Mfun_sound_off(0); }
 
-int run_dos(std::int16_t) { return dos_fnc(0); }
 int run_abort(std::int16_t) {
   host::abort_fnc();
   return 0;
@@ -78,7 +77,7 @@ void close_wait_win() {
 }  // namespace
 
 win::ENTRY control_entries[7] = {
-    {" E - Dos shell ", 'E', 1, 1, run_dos},
+    {" E - Dos shell ", 'E', 1, 1, dos_fnc},
     {" A - Abort target ", 'A', 2, 1, run_abort},
     {" R - Reset target ", 'R', 3, 1, run_reset},
     {" H - Hard reset ", 'H', 4, 1, run_hard},
