@@ -3,19 +3,17 @@
 // over the boards.
 #include "console/hostcon.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "host/host.h"
 #include "host/mng.h"
 #include "host/zeb.h"
 #include "platform/idle.h"
 #include "platform/input.h"
+#include "platform/shell.h"
 
 namespace con {
 
@@ -494,21 +492,7 @@ void run_shell() {
   if (term.suspend) term.suspend();
   std::fputs("\n\nType 'exit' to return\n", stdout);
   std::fflush(stdout);
-  const char* shell = std::getenv("SHELL");
-  if (!shell || !*shell) shell = "/bin/sh";
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    // The user's shell as an interactive child; it gets Ctrl-C, we ignore it meanwhile.
-    std::signal(SIGINT, SIG_DFL);
-    ::execl(shell, shell, static_cast<char*>(nullptr));
-    std::perror(shell);
-    _exit(127);
-  }
-  if (pid > 0) {
-    int status;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
+  platform::run_shell();
   if (term.resume) term.resume();
   screen_setup();
 }

@@ -38,11 +38,7 @@ void usage() {
       "to the board, trace and management messages into vexil.ev, errors into\n"
       "vexil.err.\n"
       "\n"
-      "Boards: a hexadecimal ZIC card address followed by ZEB numbers 0-7\n"
-      "(300 0 1: two boards on the card at 0x300), or COM1-COM4.\n"
-      "  TERNA_ZIC    unset or sim: built-in simulated card; unix:PATH: the card\n"
-      "               of a running ternasim; io: real I/O ports (root)\n"
-      "  TERNA_COMn   device of COMn (default /dev/ttyS0-3)\n"
+      "%s"
       "\n"
       "Control keys (never sent to the board):\n"
       "  Ctrl-A abort   Ctrl-R reset   Ctrl-Y hard reset   Ctrl-B probe boards\n"
@@ -51,7 +47,7 @@ void usage() {
       "Holding Alt opens the legend menu where the terminal reports held keys\n"
       "(kitty keyboard protocol, Linux console); elsewhere Alt with any key, or\n"
       "the stand-in key, does:\n%s",
-      platform::stand_in_help().c_str());
+      host::kBoardArgumentsHelp, platform::stand_in_help().c_str());
 }
 
 }  // namespace

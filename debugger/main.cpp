@@ -29,11 +29,7 @@ void usage() {
       "first board named), trace and management messages into vexil.ev, errors\n"
       "into vexil.err.\n"
       "\n"
-      "Boards: a hexadecimal ZIC card address followed by ZEB numbers 0-7\n"
-      "(300 0 1: two boards on the card at 0x300), or COM1-COM4.\n"
-      "  TERNA_ZIC    unset or sim: built-in simulated card; unix:PATH: the card\n"
-      "               of a running ternasim; io: real I/O ports (root)\n"
-      "  TERNA_COMn   device of COMn (default /dev/ttyS0-3)\n"
+      "%s"
       "\n"
       "Options:\n"
       "  -M   monochrome colours\n"
@@ -49,7 +45,7 @@ void usage() {
       "they exist. Holding Ctrl opens the control menu (shell, abort, reset,\n"
       "hard reset, input to the user program, exit), also while the host waits\n"
       "for the board. Where the terminal cannot show a held key:\n%s",
-      platform::stand_in_help().c_str());
+      host::kBoardArgumentsHelp, platform::stand_in_help().c_str());
 }
 
 }  // namespace

@@ -33,6 +33,13 @@ static const char kDefaultNotice[] = "TERNA host suite for Linux: board link, mo
 const char* release_notice = kDefaultNotice;
 FrontEnd frontend;
 
+const char kBoardArgumentsHelp[] =
+    "Boards: a hexadecimal ZIC card address followed by ZEB numbers 0-7\n"
+    "(300 0 1: two boards on the card at 0x300), or COM1-COM4.\n"
+    "  TERNA_ZIC    unset or sim: built-in simulated card; unix:PATH: the card\n"
+    "               of a running ternasim; io: real I/O ports (root)\n"
+    "  TERNA_COMn   device of COMn (default /dev/ttyS0-3)\n";
+
 
 int isxstr(const char* s) {
   for (; *s; ++s)

@@ -63,6 +63,9 @@ extern bool accept_options;
 // Stop bits used when a serial board is opened (hostcon uses 2).
 extern int serial_stop_bits;
 
+// How board arguments and the board environment variables read (--help).
+extern const char kBoardArgumentsHelp[];
+
 // Resets the whole core to its state at program start (tests).
 void reset_state();
 
