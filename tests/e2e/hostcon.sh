@@ -13,7 +13,7 @@ SCRIPT
 "$SIM" --card "$E2E_TMP/zic" --boards 2 --script "$E2E_TMP/trace.script" > "$E2E_TMP/sim.out" &
 E2E_PIDS+=($!)
 for i in $(seq 100); do [ -S "$E2E_TMP/zic" ] && break; sleep 0.05; done
-start_pane TERNA_ZIC=unix:$E2E_TMP/zic "$HOSTCON" 300 0 1
+start_pane SHELL=/bin/sh TERNA_ZIC=unix:$E2E_TMP/zic "$HOSTCON" 300 0 1
 wait_for "TERNA-470 Host Interface Environment (0.3)"
 wait_for "Exit host program        (cntrl-X)"
 keys Enter
@@ -37,6 +37,17 @@ keys 1
 keys -l "abc"
 keys Enter
 wait_for "*** Unknown Command: ABC ***"
+# the shell and back
+keys C-e
+wait_for "Type 'exit' to return"
+keys -l "echo shell-was-here"
+keys Enter
+wait_for "shell-was-here"
+keys -l "exit"
+keys Enter
+keys -l "back"
+keys Enter
+wait_for "*** Unknown Command: BACK ***"
 # exit, and the log files exist
 keys C-x
 for i in $(seq 40); do [ "$(t list-panes -t e2e -F '#{pane_current_command}' 2>/dev/null)" != "hostcon" ] && break; sleep 0.05; done
