@@ -123,7 +123,10 @@ TEST_F(Dispatch, WindowHookAfterBuiltInKeysAndFormWindowsTakeAllButF6) {
   hook_calls = 0;
   type({wtest::key('q'), wtest::ext(kScanUp)});
   EXPECT_EQ(hook_calls, 2);
-  int form = 0;
+  STRUCT_ITEM no_items[1] = {};
+  STRUCT_DESC form{};
+  form.items = no_items;
+  form.wind = w;
   w->strct = &form;
   type({wtest::key('q')});
   EXPECT_EQ(hook_calls, 2);  // handed to the form code only
