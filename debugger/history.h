@@ -1,0 +1,36 @@
+// Monitor command files: the commands the user's actions send are written
+// one a line while a recording is on; a file is played back line by line
+// through the monitor dialogue; "VEXILbug.hst" plays by itself at start-up.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+#include "debugger/windows.h"
+
+namespace dbg {
+
+// Longest command line the monitor dialogue sends.
+constexpr int kHistoryCmdMax = 80;
+
+extern std::int16_t history_recording;
+extern std::int16_t history_playing;
+extern char history_file_name[30];
+extern FILE* history_file;
+
+// Plays the open history_file and closes it.
+void history_play_do();
+
+// One line of a command file, its line end ("\n" or "\r\n") removed.
+enum class HistoryLine {
+  End,       // end of file, nothing read
+  Line,      // a command line in `line`
+  TooLong,   // longer than kHistoryCmdMax; the rest of it was read past
+  NotText,   // holds a NUL or a control character other than tab
+  ReadError  // the file could not be read
+};
+HistoryLine history_read_line(FILE* f, char (&line)[kHistoryCmdMax + 1]);
+
+// State at program start (tests): closes an open file.
+void reset_history_state();
+
+}  // namespace dbg
