@@ -162,6 +162,9 @@ Ending run_edit(WIND* w, std::int16_t col, std::int16_t row, std::uint8_t attr, 
   }
 }
 
+// Bytes of a field's text buffer: what it holds and the terminating zero.
+std::size_t field_bytes(std::int16_t len) { return std::size_t(std::clamp(len - 2, 0, kLineMax - 1) + 1); }
+
 // Shows how a field ended, hides the cursor, copies an accepted text back
 // and records the ending.
 std::int16_t finish(WIND* w, std::int16_t col, std::int16_t row, char* text, std::int16_t len, const Ending& e,
@@ -192,7 +195,7 @@ int edit_draw(WIND* w, std::int16_t col, std::int16_t row, std::uint8_t attr, co
 std::int16_t wedit(WIND* w, std::int16_t col, std::int16_t row, std::uint8_t attr, char* text, std::int16_t pos,
                    std::int16_t len, std::int16_t /*insert*/) {
   std::int32_t r[4] = {};
-  if (get_next_event(1, r, text)) return std::int16_t(r[0]);
+  if (get_next_event(1, r, text, field_bytes(len))) return std::int16_t(r[0]);
   Ending e = run_edit(w, col, row, attr, text, pos, len, false, line);
   return finish(w, col, row, text, len, e, line);
 }
@@ -201,7 +204,7 @@ std::int16_t ArgEdit(WIND* w, std::int16_t col, std::int16_t row, std::uint8_t a
                      std::int16_t len, std::int16_t /*insert*/, std::int16_t* rcx, std::int16_t* rcy,
                      std::int16_t* rct) {
   std::int32_t r[4] = {};
-  if (get_next_event(1, r, text)) {
+  if (get_next_event(1, r, text, field_bytes(len))) {
     *rcx = std::int16_t(r[1]);
     *rcy = std::int16_t(r[2]);
     *rct = std::int16_t(r[3]);

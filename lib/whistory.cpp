@@ -1,14 +1,400 @@
-// Input event recording and replay: neither runs yet, so nothing is kept and
-// no recorded event is ever due.
+// Input event recording and replay through "gui.hst", the screen snapshot
+// "gui.scr" at the end of a replay, and the history menu. The file comes
+// from outside: a replay checks every line before anything acts on it and
+// stops with a popup at the first line that is not a valid event.
 #include "lib/whistory.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "lib/wframe.h"
+#include "lib/winit.h"
+#include "lib/wkbrd.h"
+#include "lib/wmouse.h"
+#include "lib/wwind.h"
+#include "platform/clock.h"
+#include "platform/screen.h"
 
 namespace win {
 
 std::int16_t record_inputs = 0;
 std::int16_t play_inputs = 0;
+std::int16_t play_inputs_slow = 1;
+std::int16_t is_there_anybody_in_here = 0;
+HistoryHooks history_hooks;
 
-void record_event(std::int16_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, const char*) {}
+ENTRY history_ents[3] = {
+    {"START RECORDING", 'S', 1, 1, record_start},
+    {"END RECORDING", 'E', 2, 1, record_end},
+    {"PLAY", 'P', 3, 1, play_start},
+};
 
-int get_next_event(std::int16_t, std::int32_t*, char*) { return 0; }
+namespace {
+constexpr const char* kEventFile = "gui.hst";
+constexpr const char* kSnapFile = "gui.scr";
+constexpr const char* kOutOfOrder = "OUT OF ORDER HISTORY EVENT, FINISH HISTORY PLAY";
+// A line: the five numbers, the blank, the text and the period, with room
+// to tell a line that is too long.
+constexpr std::size_t kLineBuf = 5 * 12 + kEventTextMax + 8;
+
+std::FILE* event_file = nullptr;
+long line_no = 0;  // of the line read last in a replay
+// A failure found where no popup may open (while a window is being opened,
+// or before the screen is up): shown at the next input turn.
+char pending_msg[200] = {};
+// A snapshot that could not be written is told after the screen is given back.
+char exit_msg[200] = {};
+
+void close_event_file() {
+  if (event_file) std::fclose(event_file);
+  event_file = nullptr;
+}
+
+void defer_msg(const char* what, const char* file) {
+  std::snprintf(pending_msg, sizeof pending_msg, "%s %s: %s", what, file, std::strerror(errno));
+}
+
+void tell_at_exit() {
+  if (exit_msg[0]) std::fprintf(stderr, "%s\n", exit_msg);
+}
+
+bool sw_running() { return history_hooks.sw_running && history_hooks.sw_running(); }
+
+void bind_stop_key() { assign_kbrd_cmd(kCmdAlt, 'y', "STOP_RECORD", 2, record_end, nullptr); }
+
+// What each event type's values may be; the callers index tables and
+// screen cells with them.
+struct Limits {
+  std::int16_t type;
+  std::int32_t kind;  // r1 of a type 5 event, else -1 (any)
+  std::int32_t lo[4], hi[4];
+};
+constexpr std::int32_t kMin16 = INT16_MIN, kMax16 = INT16_MAX, kMin = INT32_MIN, kMax = INT32_MAX;
+constexpr Limits kLimits[] = {
+    {1, -1, {kMin16, kMin16, kMin16, kMin16}, {kMax16, kMax16, kMax16, kMax16}},
+    {2, -1, {0, 0, kMin16, kMin}, {15, kMenuEntries - 1, kMax16, kMax}},
+    {4, -1, {0, kMin, kMin, kMin}, {kMax16, kMax, kMax, kMax}},
+    {5, 1, {1, 1, 1, 0}, {1, platform::kScreenCols, platform::kScreenRows, 1}},
+    {5, 2, {2, 0, kCmdCtrl, kMin}, {2, 511, kCmdChar, kMax}},
+    {5, 3, {3, -(platform::kScreenCols - 1), -(platform::kScreenRows - 1), 0},
+     {3, platform::kScreenCols - 1, platform::kScreenRows - 1, (platform::kScreenRows - 1) * 256 + 255}},
+    {5, 4, {4, 0, kMin, kMin}, {4, 0xFFFF, kMax, kMax}},
+    {7, -1, {1, kMin, kMin, kMin}, {1, kMax, kMax, kMax}},
+    {8, -1, {0, kMin, kMin, kMin}, {kMaxPauseMs, kMax, kMax, kMax}},
+};
+
+const char* check_values(const HistoryEvent& e) {
+  bool type_known = false;
+  for (const Limits& l : kLimits) {
+    if (l.type != e.type) continue;
+    type_known = true;
+    if (l.kind >= 0 && l.kind != e.r[0]) continue;
+    for (int i = 0; i < 4; ++i)
+      if (e.r[i] < l.lo[i] || e.r[i] > l.hi[i]) return "value out of range";
+    if (e.type == 5 && e.r[0] == 2 && e.r[2] != kCmdCtrl && e.r[2] != kCmdAlt && e.r[2] != kCmdExt &&
+        e.r[2] != kCmdChar)
+      return "unknown key type";
+    if (e.type == 5 && e.r[0] == 3 && e.r[3] % 256 >= platform::kScreenCols) return "value out of range";
+    return nullptr;
+  }
+  return type_known ? "unknown input kind" : "unknown event type";
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// One decimal number of 32 bits after optional blanks.
+bool take_number(std::string_view& s, std::int32_t* out, const char** why) {
+  std::size_t i = 0;
+  while (i < s.size() && is_blank(s[i])) ++i;
+  bool neg = false;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
+  std::int64_t v = 0;
+  std::size_t digits = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, ++digits) {
+    v = v * 10 + (s[i] - '0');
+    if (v > std::int64_t(INT32_MAX) + 1) {
+      *why = "value out of range";
+      return false;
+    }
+  }
+  if (digits == 0) {
+    *why = "number missing";
+    return false;
+  }
+  if (neg) v = -v;
+  if (v > INT32_MAX || v < INT32_MIN) {
+    *why = "value out of range";
+    return false;
+  }
+  *out = std::int32_t(v);
+  s.remove_prefix(i);
+  return true;
+}
+
+// Reads the next line of the replay file into buf: its length, or -1 at
+// the end of the file. A line longer than the buffer is read whole and
+// reported as size + 1.
+long read_line(char* buf, std::size_t size) {
+  std::size_t n = 0;
+  bool over = false;
+  int c;
+  while ((c = std::getc(event_file)) != EOF) {
+    if (n < size)
+      buf[n++] = char(c);
+    else
+      over = true;
+    if (c == '\n') break;
+  }
+  if (n == 0 && c == EOF) return -1;
+  ++line_no;
+  return over ? long(size) + 1 : long(n);
+}
+
+// The next event of the replay: 1, 0 at the end of the file, -1 (popup
+// shown, replay over) at a line that is no event.
+int read_event(HistoryEvent* ev) {
+  char buf[kLineBuf];
+  for (;;) {
+    long n = read_line(buf, sizeof buf);
+    if (n < 0) return 0;
+    const char* why = "line too long";
+    int got = n > long(sizeof buf) ? -1 : parse_event_line(std::string_view(buf, std::size_t(n)), ev, &why);
+    if (got == 0) continue;
+    if (got > 0) return 1;
+    play_inputs = 0;
+    close_event_file();
+    error_msg("BAD HISTORY EVENT IN LINE %ld (%s), FINISH HISTORY PLAY", line_no, why);
+    return -1;
+  }
+}
+
+void stop_play() {
+  play_inputs = 0;
+  close_event_file();
+}
+
+void end_of_replay() {
+  stop_play();
+  if (snap_screen() != 0) {
+    std::snprintf(exit_msg, sizeof exit_msg, "cannot write %s: %s", kSnapFile, std::strerror(errno));
+    static bool registered = false;
+    if (!registered) registered = std::atexit(tell_at_exit) == 0;
+  }
+  if (history_hooks.end_program) {
+    history_hooks.end_program();
+    return;
+  }
+  win_lib_close();
+  std::exit(0);
+}
+}  // namespace
+
+int parse_event_line(std::string_view line, HistoryEvent* ev, const char** why) {
+  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  std::size_t lead = 0;
+  while (lead < line.size() && is_blank(line[lead])) ++lead;
+  if (lead == line.size()) return 0;
+
+  HistoryEvent e;
+  std::int32_t type = 0;
+  if (!take_number(line, &type, why)) return -1;
+  for (std::int32_t& v : e.r)
+    if (!take_number(line, &v, why)) return -1;
+  // The rest is one blank, the text and the period that ends it.
+  if (line.size() < 2 || line.front() != ' ' || line.back() != '.') {
+    *why = line.empty() || line.front() == ' ' ? "period missing after the text" : "blank missing before the text";
+    return -1;
+  }
+  std::string_view text = line.substr(1, line.size() - 2);
+  if (text.size() > std::size_t(kEventTextMax)) {
+    *why = "text too long";
+    return -1;
+  }
+  for (char c : text)
+    if (std::uint8_t(c) < 0x20 || c == 0x7F) {
+      *why = "control character in the text";
+      return -1;
+    }
+  if (type < INT16_MIN || type > INT16_MAX) {
+    *why = "unknown event type";
+    return -1;
+  }
+  e.type = std::int16_t(type);
+  if (const char* bad = check_values(e)) {
+    *why = bad;
+    return -1;
+  }
+  std::memcpy(e.text, text.data(), text.size());
+  e.text[text.size()] = 0;
+  *ev = e;
+  return 1;
+}
+
+int format_event_line(char* out, std::size_t size, std::int16_t type, std::int32_t r1, std::int32_t r2,
+                      std::int32_t r3, std::int32_t r4, const char* text) {
+  int n = std::snprintf(out, size, "%d %ld %ld %ld %ld %s.\n", type, long(r1), long(r2), long(r3), long(r4),
+                        text ? text : "");
+  return n < 0 || std::size_t(n) >= size ? -1 : n;
+}
+
+int record_start(std::int16_t) {
+  stop_play();
+  close_event_file();
+  record_inputs = 1;
+  return 0;
+}
+
+int record_end(std::int16_t) {
+  if (record_inputs) close_event_file();
+  record_inputs = 0;
+  // The stop key goes with the recording; a binding the program made since stays.
+  KBRD_CMD& b = ALT_KEYS['y' - 'a'];
+  if (b.type == 2 && b.func == record_end) delete_kbrd_cmd(kCmdAlt, 'y');
+  return 0;
+}
+
+int record_end_reassign() {
+  if (record_inputs == 2) bind_stop_key();
+  return 0;
+}
+
+void record_event(std::int16_t type, std::int32_t r1, std::int32_t r2, std::int32_t r3, std::int32_t r4,
+                  const char* text) {
+  if (!record_inputs) return;
+  if (type == 7 && !sw_running()) return;
+  if (record_inputs == 1) {
+    event_file = std::fopen(kEventFile, "w");
+    if (!event_file) {
+      record_inputs = 0;
+      defer_msg("CANNOT RECORD: NO", kEventFile);
+      return;
+    }
+    record_inputs = 2;
+    bind_stop_key();
+  }
+  char out[kLineBuf + 64];
+  const char* t = text ? text : "";
+  // A text never spans lines in the file: it ends at a line end.
+  char cut[kLineBuf];
+  if (std::strpbrk(t, "\r\n")) {
+    std::snprintf(cut, sizeof cut, "%.*s", int(std::strcspn(t, "\r\n")), t);
+    t = cut;
+  }
+  int n = format_event_line(out, sizeof out, type, r1, r2, r3, r4, t);
+  if (n < 0) n = format_event_line(out, sizeof out, type, r1, r2, r3, r4, "");
+  if (std::fputs(out, event_file) < 0 || std::fflush(event_file) != 0) {
+    defer_msg("RECORDING STOPPED: CANNOT WRITE", kEventFile);
+    record_end();
+  }
+}
+
+int play_start(std::int16_t slow) {
+  play_inputs_slow = slow;
+  record_end();
+  stop_play();
+  windows_open = 0;
+  event_file = std::fopen(kEventFile, "r");
+  if (!event_file) {
+    defer_msg("NO HISTORY PLAY: CANNOT READ", kEventFile);
+    return -1;
+  }
+  line_no = 0;
+  play_inputs = 1;
+  std::int16_t c, r, b;
+  win_mouse_rel(&c, &r, &b);
+  return 0;
+}
+
+int get_next_event(std::int16_t expected, std::int32_t r[4], char* text, std::size_t text_size) {
+  if (!play_inputs) {
+    // The input dispatch's turn is a safe place for a message kept back.
+    if (expected == 5 && pending_msg[0]) {
+      char msg[sizeof pending_msg];
+      std::memcpy(msg, pending_msg, sizeof msg);
+      pending_msg[0] = 0;
+      error_msg("%s", msg);
+    }
+    return 0;
+  }
+  HistoryEvent ev;
+  for (;;) {
+    platform::wait_ms(play_inputs_slow ? 1000 : 10);
+    const int got = read_event(&ev);
+    if (got == 0) {
+      end_of_replay();
+      return 0;
+    }
+    if (got < 0) return 0;
+    if (ev.type == 8) {
+      platform::wait_ms(int(ev.r[0]));
+      continue;
+    }
+    if (ev.type == 7) {
+      const int in_step = whistory_user_fnc(1);
+      // The polling may have run events of its own, up to the end of the replay.
+      if (!play_inputs) return 0;
+      if (in_step) continue;
+      break;
+    }
+    whistory_user_fnc(0);
+    break;
+  }
+  if (ev.type != expected) {
+    stop_play();
+    error_msg("%s", kOutOfOrder);
+    return 0;
+  }
+  if (expected == 1 && text) {
+    const std::size_t n = std::strlen(ev.text);
+    if (n >= text_size) {
+      stop_play();
+      error_msg("HISTORY TEXT IN LINE %ld TOO LONG FOR ITS FIELD, FINISH HISTORY PLAY", line_no);
+      return 0;
+    }
+    std::memcpy(text, ev.text, n + 1);
+  }
+  for (int i = 0; i < 4; ++i) r[i] = ev.r[i];
+  return 1;
+}
+
+int whistory_user_fnc(std::int16_t flag) {
+  if (!sw_running()) {
+    windows_open = 0;
+    return 1;
+  }
+  if (flag) {
+    ++is_there_anybody_in_here;
+    for (int i = 0; i < kWindowWaitPolls && windows_open == 0 && history_hooks.poll; ++i) history_hooks.poll();
+    --is_there_anybody_in_here;
+    if (windows_open == 0) return 0;
+    --windows_open;
+    return 1;
+  }
+  if (!is_there_anybody_in_here) windows_open = 0;
+  return 1;
+}
+
+MENU* create_history_menu() { return create_menu(nullptr, " LOW HISTORY ", 3, 1, history_ents, 20); }
+
+int snap_screen() {
+  std::array<CELL, platform::kScreenCols * platform::kScreenRows> cells;
+  platform::screen().get_rect(1, 1, platform::kScreenCols, platform::kScreenRows, cells.data());
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::array<char, sizeof cells * 2> out;
+  std::size_t n = 0;
+  for (const CELL& c : cells)
+    for (std::uint8_t b : {c.ch, c.attr}) {
+      out[n++] = kHex[b >> 4];
+      out[n++] = kHex[b & 15];
+    }
+  std::FILE* f = std::fopen(kSnapFile, "w");
+  if (!f) return -1;
+  const bool written = std::fwrite(out.data(), 1, n, f) == n;
+  return std::fclose(f) == 0 && written ? 0 : -1;
+}
 
 }  // namespace win

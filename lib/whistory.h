@@ -1,16 +1,76 @@
-// Input event recording and replay. Recording and replay are not built yet:
-// record_event keeps nothing and get_next_event never has an event, which is
-// what both do while neither is running.
+// Input event recording and replay. While recording, every key, mouse press,
+// window move, menu choice, popup answer and field edit goes into "gui.hst",
+// one line each ("%d %ld %ld %ld %ld %s.\n": type, four values, a text ended
+// by a period). A replay reads the file back at 10 ms (slow: 1 s) a line:
+// the input dispatch, popups, field editors and menus ask get_next_event for
+// the event of their kind instead of waiting for the user. At the end of the
+// file the screen goes into "gui.scr" and the program ends.
+//
+// Event types: 1 field edit, 2 menu choice, 4 popup answer, 5 input (r1: 1
+// mouse press, 2 key, 3 window move, 4 Ctrl watcher), 7 a window the board's
+// software opened, 8 a pause of r1 ms (written by hand).
+//
+// The library reaches the board and the program's end through history_hooks,
+// set by the program's main.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
+
+#include "lib/wmenu.h"
 
 namespace win {
 
-extern std::int16_t record_inputs;
-extern std::int16_t play_inputs;
+extern std::int16_t record_inputs;     // 0 off, 1 asked for (file made at the first event), 2 recording
+extern std::int16_t play_inputs;       // 1 while a replay runs
+extern std::int16_t play_inputs_slow;  // non-zero: 1000 ms between events, else 10 ms
+extern std::int16_t is_there_anybody_in_here;  // depth of waits for a window the board opens
+extern ENTRY history_ents[3];
 
+struct HistoryHooks {
+  int (*poll)() = nullptr;          // one polling pass over the boards
+  bool (*sw_running)() = nullptr;   // the board's protocol software runs (null: never)
+  void (*end_program)() = nullptr;  // ends the program after a replay (null: close the library, exit)
+};
+extern HistoryHooks history_hooks;
+
+// The longest text a line carries: what the longest field of the editor holds.
+constexpr int kEventTextMax = 131;
+// Polls the board may take to open a recorded window.
+constexpr int kWindowWaitPolls = 10000;
+// The longest pause line accepted, in ms.
+constexpr std::int32_t kMaxPauseMs = 600000;
+
+// The unused argument lets the history menu and a key binding call them.
+int record_start(std::int16_t unused = 0);
+int record_end(std::int16_t unused = 0);
+int record_end_reassign();
 void record_event(std::int16_t type, std::int32_t r1, std::int32_t r2, std::int32_t r3, std::int32_t r4,
                   const char* text);
-int get_next_event(std::int16_t expected, std::int32_t r[4], char* text);
+// 0, or -1 when "gui.hst" cannot be read (told at the next input turn).
+int play_start(std::int16_t slow);
+// text, when given, holds text_size bytes; a recorded text longer than that
+// ends the replay instead of overrunning it.
+int get_next_event(std::int16_t expected, std::int32_t r[4], char* text,
+                   std::size_t text_size = kEventTextMax + 1);
+int whistory_user_fnc(std::int16_t flag);
+// The menu " LOW HISTORY "; the caller keeps it.
+MENU* create_history_menu();
+// 0, or -1 when "gui.scr" cannot be written.
+int snap_screen();
+
+// One line of the event file, as read.
+struct HistoryEvent {
+  std::int16_t type = 0;
+  std::int32_t r[4] = {};
+  char text[kEventTextMax + 1] = {};
+};
+// Reads one line (its line end, "\n" or "\r\n", may be there or not):
+// 1 an event, 0 a blank line, -1 a line that is no event, with *why saying
+// what is wrong with it.
+int parse_event_line(std::string_view line, HistoryEvent* ev, const char** why);
+// The line record_event writes; the length written, or -1 when out is too small.
+int format_event_line(char* out, std::size_t size, std::int16_t type, std::int32_t r1, std::int32_t r2,
+                      std::int32_t r3, std::int32_t r4, const char* text);
 
 }  // namespace win
