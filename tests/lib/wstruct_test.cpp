@@ -196,6 +196,15 @@ TEST_F(FormTest, ArrowsMoveBetweenItems) {
     EXPECT_EQ(landed, c.to) << c.from << " " << c.scan;
     wstruct_close(form_id);
   }
+  // Two items as near as each other: the first found in the direction of the key.
+  Form& tie = make({button("x", 0, 1, 10), button("l", 0, 2, 5), button("r", 0, 2, 15), button("y", 0, 3, 10)});
+  open(tie);
+  tie.desc.current = 0;
+  run({wtest::ext(kScanDown)});
+  EXPECT_EQ(tie.desc.current, 1);
+  tie.desc.current = 3;
+  run({wtest::ext(kScanUp)});
+  EXPECT_EQ(tie.desc.current, 2);
 }
 
 TEST_F(FormTest, KeysWithNothingMarked) {
@@ -219,10 +228,13 @@ TEST_F(FormTest, HotKeysChooseButtonsInEitherCase) {
 TEST_F(FormTest, TogglesFlipByEnterAndPress) {
   Form& f = make({toggle("trace", 0, 1, 1), button("quit", 0, 2, 1)});
   f.set(0, "0");
+  char before[200];
+  std::memcpy(before, f.data, sizeof before);
   open(f);
   f.desc.current = 0;
   run({kEnterKey});
   EXPECT_EQ(f.at(0), "1");
+  EXPECT_EQ(wstruct_compare(1, before, f.data), 1);
   EXPECT_EQ(ch(8, 3), 0xFB);
   EXPECT_EQ(attr(2, 3), 0x0B);  // still marked
   with_mouse();
