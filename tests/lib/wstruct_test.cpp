@@ -49,6 +49,13 @@ STRUCT_ITEM group(const char* title, int parent, int row, int col, int len, std:
                      std::uint8_t(col), std::uint8_t(len), mask, 0, nullptr};
 }
 
+// An item pointed at its translation or bit table of n entries.
+STRUCT_ITEM with_table(STRUCT_ITEM it, const void* table, int n) {
+  it.bits = table;
+  it.num_bits = std::uint8_t(n);
+  return it;
+}
+
 constexpr std::int16_t kIns = 82;  // scan code of Ins
 constexpr std::uint16_t kEnterKey = wtest::key('\r', 28), kEscKey = wtest::key(27, 1);
 
@@ -148,10 +155,7 @@ TEST_F(FormTest, SixteenCharacterParentShowsGroupsOfItsFirstFourDigits) {
 
 TEST_F(FormTest, TranslationNameAndItsBlanking) {
   static const TRANSLATION states[] = {{1, "IDLE   "}, {2, "RUNNING"}};
-  STRUCT_ITEM st = field("state ", 0, 1, 1, 4, kItemTranslation);
-  st.bits = states;
-  st.num_bits = 2;
-  Form& f = make({st});
+  Form& f = make({with_table(field("state ", 0, 1, 1, 4, kItemTranslation), states, 2)});
   f.set(0, "0002");
   open(f);
   EXPECT_EQ(text(3, 2, 19), "state 0002 RUNNING");
@@ -365,10 +369,7 @@ TEST_F(FormTest, MousePressesOnItems) {
 
 TEST_F(FormTest, TranslationPickListWritesTheChosenValue) {
   static const TRANSLATION states[] = {{1, "IDLE "}, {2, "BUSY "}, {0x1f, "DEAD "}};
-  STRUCT_ITEM st = field("state ", 0, 1, 1, 4, kItemTranslation);
-  st.bits = states;
-  st.num_bits = 3;
-  Form& f = make({st, button("quit", 0, 2, 1)});
+  Form& f = make({with_table(field("state ", 0, 1, 1, 4, kItemTranslation), states, 3), button("quit", 0, 2, 1)});
   f.set(0, "0001");
   with_mouse();
   open(f);
@@ -387,10 +388,7 @@ TEST_F(FormTest, TranslationPickListWritesTheChosenValue) {
 
 TEST_F(FormTest, FlagsWindowEditsGroupsAndFreezesTheRest) {
   static const BIT bits[] = {{"MODE", 0xC000, "operating mode"}, {nullptr, 0x0F00, nullptr}, {"EN", 0x1, "enable"}};
-  STRUCT_ITEM reg = field("CR ", 0, 1, 1, 4, kItemHasGroups);
-  reg.bits = bits;
-  reg.num_bits = 3;
-  Form& f = make({reg, button("quit", 0, 2, 1)});
+  Form& f = make({with_table(field("CR ", 0, 1, 1, 4, kItemHasGroups), bits, 3), button("quit", 0, 2, 1)});
   f.set(0, "4c01");
   with_mouse();
   assign_kbrd_cmd(kCmdExt, kScanF1, "HELP", 2, [](std::int16_t) { return 0; }, nullptr);
