@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "lib/wframe.h"
 #include "lib/winit.h"
@@ -53,8 +54,10 @@ void close_event_file() {
   event_file = nullptr;
 }
 
-void defer_msg(const char* what, const char* file) {
-  std::snprintf(pending_msg, sizeof pending_msg, "%s %s: %s", what, file, std::strerror(errno));
+// "CANNOT <what> gui.hst (<reason>), <outcome>", the reason from errno.
+void defer_msg(const char* what, const char* outcome) {
+  std::snprintf(pending_msg, sizeof pending_msg, "CANNOT %s %s (%s), %s", what, kEventFile, std::strerror(errno),
+                outcome);
 }
 
 void tell_at_exit() {
@@ -270,24 +273,19 @@ void record_event(std::int16_t type, std::int32_t r1, std::int32_t r2, std::int3
     event_file = std::fopen(kEventFile, "w");
     if (!event_file) {
       record_inputs = 0;
-      defer_msg("CANNOT RECORD: NO", kEventFile);
+      defer_msg("CREATE", "NOTHING RECORDED");
       return;
     }
     record_inputs = 2;
     bind_stop_key();
   }
-  char out[kLineBuf + 64];
-  const char* t = text ? text : "";
   // A text never spans lines in the file: it ends at a line end.
-  char cut[kLineBuf];
-  if (std::strpbrk(t, "\r\n")) {
-    std::snprintf(cut, sizeof cut, "%.*s", int(std::strcspn(t, "\r\n")), t);
-    t = cut;
-  }
-  int n = format_event_line(out, sizeof out, type, r1, r2, r3, r4, t);
-  if (n < 0) n = format_event_line(out, sizeof out, type, r1, r2, r3, r4, "");
-  if (std::fputs(out, event_file) < 0 || std::fflush(event_file) != 0) {
-    defer_msg("RECORDING STOPPED: CANNOT WRITE", kEventFile);
+  const std::string t(text ? text : "", text ? std::strcspn(text, "\r\n") : 0);
+  std::string out(t.size() + 5 * 12 + 4, '\0');
+  const int n = format_event_line(out.data(), out.size(), type, r1, r2, r3, r4, t.c_str());
+  out.resize(n < 0 ? 0 : std::size_t(n));
+  if (n < 0 || std::fputs(out.c_str(), event_file) < 0 || std::fflush(event_file) != 0) {
+    defer_msg("WRITE", "RECORDING STOPPED");
     record_end();
   }
 }
@@ -299,7 +297,7 @@ int play_start(std::int16_t slow) {
   windows_open = 0;
   event_file = std::fopen(kEventFile, "r");
   if (!event_file) {
-    defer_msg("NO HISTORY PLAY: CANNOT READ", kEventFile);
+    defer_msg("OPEN", "NO HISTORY PLAY");
     return -1;
   }
   line_no = 0;

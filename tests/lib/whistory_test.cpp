@@ -369,21 +369,35 @@ TEST_F(History, FilesThatCannotBeOpenedAreToldAtTheNextTurn) {
   ASSERT_FALSE(script.seen.empty());
   bool told = false;
   for (int row = 1; row <= 25; ++row)
-    told |= text(script.seen.back(), row).find("NO HISTORY PLAY: CANNOT READ gui.hst") != std::string::npos;
+    told |= text(script.seen.back(), row).find("CANNOT OPEN gui.hst (No such file or directory), NO HISTORY PLAY") != std::string::npos;
   EXPECT_TRUE(told);
 
-  std::filesystem::create_directory("gui.hst");  // cannot be made as a file
-  record_start();
-  type({key('a')});
-  EXPECT_EQ(record_inputs, 0);
-  script.keys.assign({key(' ')});
-  script.seen.clear();
-  handle_input();
-  ASSERT_FALSE(script.seen.empty());
-  told = false;
-  for (int row = 1; row <= 25; ++row)
-    told |= text(script.seen.back(), row).find("CANNOT RECORD: NO gui.hst") != std::string::npos;
-  EXPECT_TRUE(told);
+  struct Case {
+    const char* what;
+    void (*make)();
+    const char* msg;
+  };
+  const Case cases[] = {
+      {"a directory in the way", [] { std::filesystem::create_directory("gui.hst"); },
+       "CANNOT CREATE gui.hst (Is a directory), NOTHING RECORDED"},
+      {"a full disk", [] { std::filesystem::create_symlink("/dev/full", "gui.hst"); },
+       "CANNOT WRITE gui.hst (No space left on device), RECORDING STOPPED"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all("gui.hst");
+    c.make();
+    record_start();
+    type({key('a')});
+    EXPECT_EQ(record_inputs, 0);
+    script.keys.assign({key(' ')});
+    script.seen.clear();
+    handle_input();
+    ASSERT_FALSE(script.seen.empty());
+    told = false;
+    for (int row = 1; row <= 25; ++row) told |= text(script.seen.back(), row).find(c.msg) != std::string::npos;
+    EXPECT_TRUE(told);
+  }
 }
 
 TEST_F(History, HistoryMenuStartsAndEndsRecordingAndPlaysSlowly) {
