@@ -54,6 +54,11 @@ void close_event_file() {
   event_file = nullptr;
 }
 
+void stop_play() {
+  play_inputs = 0;
+  close_event_file();
+}
+
 // "CANNOT <what> gui.hst (<reason>), <outcome>", the reason from errno.
 void defer_msg(const char* what, const char* outcome) {
   std::snprintf(pending_msg, sizeof pending_msg, "CANNOT %s %s (%s), %s", what, kEventFile, std::strerror(errno),
@@ -167,16 +172,10 @@ int read_event(HistoryEvent* ev) {
     int got = n > long(sizeof buf) ? -1 : parse_event_line(std::string_view(buf, std::size_t(n)), ev, &why);
     if (got == 0) continue;
     if (got > 0) return 1;
-    play_inputs = 0;
-    close_event_file();
+    stop_play();
     error_msg("BAD HISTORY EVENT IN LINE %ld (%s), FINISH HISTORY PLAY", line_no, why);
     return -1;
   }
-}
-
-void stop_play() {
-  play_inputs = 0;
-  close_event_file();
 }
 
 void end_of_replay() {

@@ -89,7 +89,7 @@ std::string screen_text(const wtest::Cells& s) {
   return out;
 }
 
-class History : public MenuTest {
+class InputHistory : public MenuTest {
  protected:
   void SetUp() override {
     MenuTest::SetUp();
@@ -215,7 +215,7 @@ class History : public MenuTest {
   std::unique_ptr<PULLDOWN> bar;
 };
 
-TEST_F(History, RecordsEveryKindOfInputOneLineEachAndAltYStops) {
+TEST_F(InputHistory, RecordsEveryKindOfInputOneLineEachAndAltYStops) {
   record_start();
   EXPECT_FALSE(std::filesystem::exists("gui.hst")) << "made at the first event only";
   session();
@@ -244,7 +244,7 @@ TEST_F(History, RecordsEveryKindOfInputOneLineEachAndAltYStops) {
   EXPECT_EQ(did, (std::vector<std::string>{"entry 1", "answer 1", "name 7181 [bob]", "click 65,24,0"}));
 }
 
-TEST_F(History, ReplayPlainAndSlowRebuildsTheRecordedScreenAndSnapsIt) {
+TEST_F(InputHistory, ReplayPlainAndSlowRebuildsTheRecordedScreenAndSnapsIt) {
   record_start();
   session();
   record_end();
@@ -277,7 +277,7 @@ TEST_F(History, ReplayPlainAndSlowRebuildsTheRecordedScreenAndSnapsIt) {
   }
 }
 
-TEST_F(History, ReplayedTextsKeepTrailingBlanksAndPausesWait) {
+TEST_F(InputHistory, ReplayedTextsKeepTrailingBlanksAndPausesWait) {
   write_file("gui.hst",
              "5 2 60 16 0 .\n"
              "1 13 0 0 0 ab  .\r\n"
@@ -296,7 +296,7 @@ TEST_F(History, ReplayedTextsKeepTrailingBlanksAndPausesWait) {
   EXPECT_EQ(play_inputs, 0);
 }
 
-TEST_F(History, ReplayStopsWithAPopupAtABadOrOutOfOrderLine) {
+TEST_F(InputHistory, ReplayStopsWithAPopupAtABadOrOutOfOrderLine) {
   struct Case {
     const char* what;
     std::string file;
@@ -335,7 +335,7 @@ TEST_F(History, ReplayStopsWithAPopupAtABadOrOutOfOrderLine) {
   EXPECT_EQ(did, std::vector<std::string>{"click 65,24,0"}) << "lines before the bad one ran";
 }
 
-TEST_F(History, ReplayWaitsForTheWindowsTheBoardOpens) {
+TEST_F(InputHistory, ReplayWaitsForTheWindowsTheBoardOpens) {
   sw_on = true;
   write_file("gui.hst", "7 1 0 0 0 .\n5 1 65 24 0 .\n");
   open_at_poll = 3;
@@ -361,7 +361,7 @@ TEST_F(History, ReplayWaitsForTheWindowsTheBoardOpens) {
   EXPECT_EQ(did.back(), "click 65,24,0");
 }
 
-TEST_F(History, FilesThatCannotBeOpenedAreToldAtTheNextTurn) {
+TEST_F(InputHistory, FilesThatCannotBeOpenedAreToldAtTheNextTurn) {
   EXPECT_EQ(play_start(0), -1);
   EXPECT_EQ(play_inputs, 0);
   script.keys.assign({key(' ')});
@@ -400,7 +400,7 @@ TEST_F(History, FilesThatCannotBeOpenedAreToldAtTheNextTurn) {
   }
 }
 
-TEST_F(History, HistoryMenuStartsAndEndsRecordingAndPlaysSlowly) {
+TEST_F(InputHistory, HistoryMenuStartsAndEndsRecordingAndPlaysSlowly) {
   std::unique_ptr<MENU> m(create_history_menu());
   ASSERT_NE(m, nullptr);
   EXPECT_STREQ(m->name, " LOW HISTORY ");
@@ -422,7 +422,7 @@ TEST_F(History, HistoryMenuStartsAndEndsRecordingAndPlaysSlowly) {
   EXPECT_EQ(play_inputs, 0) << "recording stops the replay";
 }
 
-TEST(HistoryLine, FormatAndParseAgree) {
+TEST(InputHistoryLine, FormatAndParseAgree) {
   char out[256];
   ASSERT_GT(format_event_line(out, sizeof out, 1, -5, 2147483647, -2147483647 - 1, 0, " a b "), 0);
   EXPECT_STREQ(out, "1 -5 2147483647 -2147483648 0  a b .\n");
