@@ -398,6 +398,8 @@ TEST_F(InputHistory, FilesThatCannotBeOpenedAreToldAtTheNextTurn) {
     for (int row = 1; row <= 25; ++row) told |= text(script.seen.back(), row).find(c.msg) != std::string::npos;
     EXPECT_TRUE(told);
   }
+  std::filesystem::create_directory("gui.scr");
+  EXPECT_EQ(snap_screen(), -1);
 }
 
 TEST_F(InputHistory, HistoryMenuStartsAndEndsRecordingAndPlaysSlowly) {
