@@ -245,7 +245,6 @@ int format_event_line(char* out, std::size_t size, std::int16_t type, std::int32
 
 int record_start(std::int16_t) {
   stop_play();
-  close_event_file();
   record_inputs = 1;
   return 0;
 }
