@@ -54,6 +54,15 @@ class History : public dtest::DebuggerTest {
     for (char c : name) wtest::script.keys.push_back(wtest::key(c));
     wtest::script.keys.push_back(wtest::key('\r', 28));
   }
+  // HISTORY entries that ask for a file name, answered with `name`.
+  static void record_to(const std::string& name) {
+    answer_name(name);
+    dbg::history_start_record(0);
+  }
+  static void play(const std::string& name) {
+    answer_name(name);
+    dbg::history_play(0);
+  }
   static void dismiss_popup() { wtest::script.keys.push_back(wtest::key(' ')); }
 
   // Whether the terminal's history holds the text.
@@ -76,8 +85,7 @@ class History : public dtest::DebuggerTest {
 TEST_F(History, RecordsTheUserCommandsAndTheDcOfEachRefreshButNotTheRefreshItself) {
   board();
   dbg::create_screen();
-  answer_name("cmds.hst");
-  dbg::history_start_record(0);
+  record_to("cmds.hst");
   EXPECT_EQ(dbg::history_recording, 1);
   EXPECT_TRUE(term_shows("start history recording"));
   EXPECT_EQ(term_row(11), "VEXILbug>");
@@ -101,8 +109,7 @@ TEST_F(History, RecordingReplacesAnOldFile) {
   board();
   dbg::create_screen();
   write_file("old.hst", "a much longer old content\nthat must go\n");
-  answer_name("old.hst");
-  dbg::history_start_record(0);
+  record_to("old.hst");
   type_line("rd");
   dbg::history_end_record(0);
   EXPECT_EQ(read_file("old.hst"), "rd\nDC 0\n");
@@ -141,8 +148,7 @@ TEST_F(History, RefusalsAndFailuresShowTheirMessageAndChangeNothing) {
   // While a recording is on, a second one and playing are refused; the
   // recording goes on into its own file.
   write_file("play.hst", "rd\n");
-  answer_name("rec.hst");
-  dbg::history_start_record(0);
+  record_to("rec.hst");
   FILE* const rec = dbg::history_file;
   wtest::script.seen.clear();
   dismiss_popup();
@@ -168,8 +174,7 @@ TEST_F(History, RefusalsAndFailuresShowTheirMessageAndChangeNothing) {
 TEST_F(History, AFailedWriteEndsTheRecordingWithAMessage) {
   board();
   dbg::create_screen();
-  answer_name("/dev/full");
-  dbg::history_start_record(0);
+  record_to("/dev/full");
   ASSERT_EQ(dbg::history_recording, 1);
   // The command line, then a key for the popup its recording raises.
   wtest::script.keys = {wtest::key('r'), wtest::key('d'), wtest::key('\r', 28), wtest::key(' ')};
@@ -190,8 +195,7 @@ TEST_F(History, PlaysEachLineThroughTheDialogueAndShowsTheReplies) {
   // and a last line without line end.
   write_file("cmds.hst", "rd\r\n\nmd 1000\ndc 1+2");
   const auto from = b.answers().size();
-  answer_name("cmds.hst");
-  dbg::history_play(0);
+  play("cmds.hst");
   EXPECT_EQ(sent(b, from), (std::vector<std::string>{"rd\r", "\r", "md 1000\r", "dc 1+2\r", "DC 0\r"}))
       << "the refresh at the end sends its DC 0";
   EXPECT_TRUE(term_shows("execute history file cmds.hst:"));
