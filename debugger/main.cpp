@@ -36,8 +36,8 @@ void usage() {
       "  -Q   no sound\n"
       "  -S   switch to the protocol-software screen when a go command or 470SW\n"
       "       starts software on the board\n"
-      "  -HR, -HP, -HS   record input events / replay them / replay slowly\n"
-      "       (accepted; recording and replay are not available yet)\n"
+      "  -HR, -HP, -HS   record input events into gui.hst / replay them / replay\n"
+      "       them slowly (the screen at the end of a replay goes to gui.scr)\n"
       "\n"
       "Keys: type monitor commands in the COMMAND window (Enter sends, Esc drops\n"
       "the line, Up/Down scroll its history). F1 GO, F2 TRACE, F5 or Alt-X quit,\n"
@@ -63,6 +63,12 @@ int main(int argc, char** argv) {
   }
   dbg::install_frontend();
   host::frontend.close_screen = close_screen;
+  // Input recording and replay: gui.hst, and gui.scr at the end of a replay.
+  host::frontend.record_start = [] { win::record_start(); };
+  host::frontend.play_start = [](int mode) { win::play_start(std::int16_t(mode)); };
+  win::history_hooks.poll = [] { return host::com_loop(nullptr); };
+  win::history_hooks.sw_running = [] { return dbg::vexil_sw_run != 0; };
+  win::history_hooks.end_program = [] { host::goodbye(); };
   if (platform::ports_open(sim::make_card_backend) != 0) return 1;
   host::process_args(argc, argv);
   host::host_open_files();
