@@ -1,25 +1,53 @@
-# hostwin records its input into gui.hst (-HR, Alt-Y stops) and replays it
-# (-HP): the replay sends the same command, the screen at its end is saved to
-# gui.scr, and the program ends by itself.
+# hostwin's monitor command files on the built-in simulated board:
+# "VEXILbug.hst" plays at start-up; a recording made from the HISTORY menu
+# holds the typed commands; the recorded file plays back from the menu.
 source "$(dirname "$0")/lib.sh"
 HOSTWIN="$BUILD/debugger/hostwin"
-start_pane "$HOSTWIN" -HR 300 0
-wait_for "VEXILBUG: READY"
-keys -l "rd"
+
+printf 'dc 2+2\n' >"$E2E_TMP/VEXILbug.hst"
+start_pane "TERNA_ZIC=sim $HOSTWIN 300 0; echo AFTER-HOSTWIN rc=\$?"
+wait_for "execute history file VEXILbug.hst:"
+wait_for "00000004 = &4"
+wait_for "finished history file execution"
+wait_for " VEXILBUG: READY"
+
+# HISTORY menu (F10, I), RECORD TO COMMAND FILE (R), a name.
+menu_entry() {
+  keys F10
+  sleep 0.3
+  keys i
+  wait_for "EXECUTE COMMAND FILE"
+  keys "$1"
+}
+menu_entry r
+wait_for "ENTER HISTORY FILE NAME:"
+keys -l "cmds.hst"
 keys Enter
-wait_for "PC =00001000"
-keys M-y
+wait_for "start history recording"
+keys -l "dc 3+3"
+keys Enter
+wait_for "00000006 = &6"
+wait_for " VEXILBUG: READY"
+menu_entry n
+wait_for "end history recording"
+[ "$(cat "$E2E_TMP/cmds.hst")" = $'dc 3+3\nDC 0' ] || fail "recorded: $(od -c "$E2E_TMP/cmds.hst")"
+
+# The recorded file plays back.
+menu_entry e
+wait_for "ENTER HISTORY FILE NAME:"
+keys -l "cmds.hst"
+keys Enter
+wait_for "execute history file cmds.hst:"
+# What the terminal shows from the playback's heading on.
+played() {
+  screen_text | sed -n '/execute history file cmds.hst:/,$p' |
+    python3 -c 'import sys; [print(l[1:47].rstrip()) for l in sys.stdin.read().splitlines()]'
+}
+for i in $(seq 100); do played | grep -qF "finished history file execution" && break; sleep 0.05; done
+[ "$(played | head -4)" = $'execute history file cmds.hst:\ndc 3+3\n00000006 = &6\nDC 0' ] || fail "playback: $(played)"
+played | grep -qF "finished history file execution" || fail "playback did not finish"
+wait_for " VEXILBUG: READY"
+
 keys F5
-for i in $(seq 100); do [ -s "$E2E_TMP/gui.hst" ] && ! pgrep -f "$HOSTWIN -HR" >/dev/null && break; sleep 0.05; done
-grep -q ' rd\.$' "$E2E_TMP/gui.hst" || fail "the command line is not in gui.hst: $(cat "$E2E_TMP/gui.hst")"
-t kill-server
-TMUX_SOCK="$E2E_TMP/tmux2.sock"
-rm -f "$E2E_TMP/gui.scr"
-start_pane "$HOSTWIN" -HP 300 0 ";" echo REPLAY-ENDED
-wait_for "REPLAY-ENDED" 20
-[ "$(stat -c %s "$E2E_TMP/gui.scr")" -eq 8000 ] || fail "gui.scr is not 8000 hex digits"
-# The saved cells are character and attribute pairs in hex: look for the
-# characters of the reply with any attribute between them.
-pattern=$(printf '%s' "PC =00001000" | od -An -tx1 | tr -s ' \n' ' ' | sed 's/^ //; s/ $//; s/ /../g')
-grep -Eq "$pattern" "$E2E_TMP/gui.scr" || fail "the replayed reply is not on the saved screen"
+wait_for "AFTER-HOSTWIN rc=0"
 echo "hostwin history e2e: ok"

@@ -1,0 +1,25 @@
+# hostwin records its input into gui.hst (-HR, Alt-Y stops) and replays it
+# (-HP): the replay sends the same command, the screen at its end is saved to
+# gui.scr, and the program ends by itself.
+source "$(dirname "$0")/lib.sh"
+HOSTWIN="$BUILD/debugger/hostwin"
+start_pane "$HOSTWIN" -HR 300 0
+wait_for "VEXILBUG: READY"
+keys -l "rd"
+keys Enter
+wait_for "PC =00001000"
+keys M-y
+keys F5
+for i in $(seq 100); do [ -s "$E2E_TMP/gui.hst" ] && ! pgrep -f "$HOSTWIN -HR" >/dev/null && break; sleep 0.05; done
+grep -q ' rd\.$' "$E2E_TMP/gui.hst" || fail "the command line is not in gui.hst: $(cat "$E2E_TMP/gui.hst")"
+t kill-server
+TMUX_SOCK="$E2E_TMP/tmux2.sock"
+rm -f "$E2E_TMP/gui.scr"
+start_pane "$HOSTWIN" -HP 300 0 ";" echo REPLAY-ENDED
+wait_for "REPLAY-ENDED" 20
+[ "$(stat -c %s "$E2E_TMP/gui.scr")" -eq 8000 ] || fail "gui.scr is not 8000 hex digits"
+# The saved cells are character and attribute pairs in hex: look for the
+# characters of the reply with any attribute between them.
+pattern=$(printf '%s' "PC =00001000" | od -An -tx1 | tr -s ' \n' ' ' | sed 's/^ //; s/ $//; s/ /../g')
+grep -Eq "$pattern" "$E2E_TMP/gui.scr" || fail "the replayed reply is not on the saved screen"
+echo "hostwin history e2e: ok"
