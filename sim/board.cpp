@@ -20,6 +20,7 @@ Board::Board(int number, std::unique_ptr<Console> console) : number_(number) {
 void Board::set_console(std::unique_ptr<Console> c) {
   console_ = std::move(c);
   console_->emit = [this](std::string_view text) { console_write(text); };
+  console_->send_management = [this](std::uint16_t code, std::string_view data) { send_packet(code, data); };
   console_->attach_memory(memory_);
   need_reset_call_ = true;
 }

@@ -17,6 +17,8 @@ class Console {
   // Output toward the host, one chunk per call (the board splits chunks
   // longer than a console packet holds).
   std::function<void(std::string_view)> emit;
+  // A management packet toward the host (code, message bytes in board order).
+  std::function<void(std::uint16_t, std::string_view)> send_management;
 
   // The board hands over its memory (the monitor loads, dumps and runs it).
   virtual void attach_memory(Memory& /*memory*/) {}

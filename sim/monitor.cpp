@@ -152,6 +152,7 @@ Cpu& Monitor::cpu() {
 }
 
 void Monitor::on_reset(std::int64_t now_ms) {
+  sw_.stop();
   ready_ = false;
   running_ = false;
   line_.clear();
@@ -176,6 +177,7 @@ int Monitor::next_event_ms(std::int64_t now_ms) const {
 
 void Monitor::on_abort(std::int64_t) {
   if (sign_on_at_ >= 0) return;  // still starting: nothing to abort
+  sw_.stop();  // the abort ends the protocol software too
   line_.clear();
   pending_.clear();
   queue_.clear();
@@ -200,9 +202,12 @@ void Monitor::on_load_done(std::uint32_t cmd, std::uint32_t address, std::int64_
   drain();
 }
 
-void Monitor::on_input(std::string_view bytes, std::int64_t) {
+void Monitor::on_input(std::string_view bytes, std::int64_t now_ms) {
+  input_ms_ = now_ms;
   std::string echo;
-  for (char c : bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (sw_.running()) return software_input(bytes.substr(i), now_ms);
     if (running_) break;  // nobody reads the console while a program runs
     if (c == '\r' || c == '\n') {
       echo += "\r\n";
@@ -232,6 +237,22 @@ void Monitor::on_input(std::string_view bytes, std::int64_t) {
     }
   }
   if (!echo.empty()) out(echo);
+}
+
+bool Monitor::start_protocol_software() {
+  sw_.emit = [this](std::string_view s) { out(s); };
+  sw_.send_management = [this](std::uint16_t code, std::string_view d) {
+    if (send_management) send_management(code, d);
+  };
+  sw_.read8 = [this](std::uint32_t a) { return mem_->read8(a); };
+  sw_.write8 = [this](std::uint32_t a, std::uint8_t v) { mem_->write8(a, v); };
+  sw_.start(input_ms_);
+  return true;
+}
+
+void Monitor::software_input(std::string_view bytes, std::int64_t now_ms) {
+  sw_.on_input(bytes, now_ms);
+  if (!sw_.running()) end_reply();  // "000": the monitor has the console again
 }
 
 void Monitor::dispatch(const std::string& text) {
@@ -280,7 +301,7 @@ void Monitor::end_reply() {
     paged_mode_ = mode_;
     mode_ = Mode::Paging;
   }
-  if (running_) return;  // the reply ends when the program stops
+  if (running_ || sw_.running()) return;  // the reply ends when the program or the software stops
   ready_ = true;
   out(sub_prompt() + kReplyMarker);
 }

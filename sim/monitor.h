@@ -36,6 +36,7 @@
 #include "sim/console.h"
 #include "sim/cpu.h"
 #include "sim/memory.h"
+#include "sim/protosw.h"
 
 namespace sim {
 
@@ -64,7 +65,7 @@ class Monitor : public Console {
   void on_abort(std::int64_t now_ms) override;
   void on_input(std::string_view bytes, std::int64_t now_ms) override;
   void on_load_done(std::uint32_t cmd, std::uint32_t address, std::int64_t now_ms) override;
-  bool wants_input() const override { return ready_ && !running_; }
+  bool wants_input() const override { return sw_.running() || (ready_ && !running_); }
   void step(std::int64_t now_ms) override;
   int next_event_ms(std::int64_t now_ms) const override;
 
@@ -73,13 +74,15 @@ class Monitor : public Console {
   Memory& memory() { return *mem_; }
   bool running() const { return running_; }
   const std::vector<Breakpoint>& breakpoints() const { return bps_; }
+  ProtocolSoftware& protocol_software() { return sw_; }
 
  protected:
   // Runs one command line (without its carriage return); the reply lines
   // go to line().
   virtual void execute(const std::string& line);
-  // The protocol software's start command; false: not on this board.
-  virtual bool start_protocol_software() { return false; }
+  // The protocol software's start command ("470SW"); false: not on this
+  // board. While it runs it has the console; when it ends the prompt returns.
+  virtual bool start_protocol_software();
   void line(std::string text) { pending_.push_back(std::move(text)); }
   void out(std::string_view text) {
     if (emit) emit(text);
@@ -172,6 +175,10 @@ class Monitor : public Console {
   int of_reg_ = 0;
   std::uint32_t md_next_ = 0, md_count_ = 0;
   bool md_di_ = false;
+
+  ProtocolSoftware sw_;
+  std::int64_t input_ms_ = 0;
+  void software_input(std::string_view bytes, std::int64_t now_ms);
 };
 
 }  // namespace sim

@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     mon.on_input(line + "\r", now);
     for (int k = 0; k < 3 && mon.running(); ++k) mon.step(now += 1);
     if (mon.running()) mon.on_abort(now);
+    if (mon.protocol_software().running()) mon.on_abort(now);  // "470sw" started it
     if (!ends_with_marker()) __builtin_trap();
   }
   return 0;

@@ -176,7 +176,6 @@ TEST_F(MonitorTest, RepliesAsTheWindowsParseThem) {
       {"OF r7;A", {}, "r7* =00000000         ? "},
       {".", {}, "VEXILbug>"},
       {"xyz 1", {"*** Unknown Command: XYZ ***"}, "VEXILbug>"},
-      {"470sw", {"*** Unknown Command: 470SW ***"}, "VEXILbug>"},
   };
   for (const Case& c : cases) {
     const auto lines = send(c.cmd);
