@@ -369,7 +369,7 @@ void ProtocolSoftware::stop() {
 
 void ProtocolSoftware::end() {
   stop();
-  if (!windowed_) out("\r\n");
+  out("\r\n");  // the monitor's prompt starts a line of its own
 }
 
 void ProtocolSoftware::on_input(std::string_view bytes, std::int64_t now_ms) {
@@ -501,9 +501,9 @@ void ProtocolSoftware::take_answer(const std::string& text) {
   ask_next();
 }
 
-int ProtocolSoftware::answer_of(Ask a, int fallback) const {
+long ProtocolSoftware::answer_of(Ask a, long fallback) const {
   for (const auto& [ask, v] : answers_)
-    if (ask == a) return int(v);
+    if (ask == a) return v;
   return fallback;
 }
 
@@ -561,7 +561,7 @@ void ProtocolSoftware::run_option() {
         break;
       }
       const auto a = std::uint32_t(answer_of(Ask::Address, 0));
-      const int count = answer_of(Ask::Count, 16);
+      const int count = int(answer_of(Ask::Count, 16));
       std::string dump;
       for (int i = 0; i < count; ++i) {
         if (i % 16 == 0) {
@@ -587,7 +587,7 @@ void ProtocolSoftware::run_option() {
       break;
     }
     case Act::Message:
-      if (answer_of(Ask::Mode, -1) >= 0) mode_[inst & 3] = answer_of(Ask::Mode, 0);
+      if (answer_of(Ask::Mode, -1) >= 0) mode_[inst & 3] = int(answer_of(Ask::Mode, 0));
       if (!file_.empty() && answer_of(Ask::File, -1) >= 0)
         std::snprintf(text, sizeof text, "%s: %s", o.text, file_.c_str());
       else
@@ -607,7 +607,7 @@ void ProtocolSoftware::run_option() {
       break;
     }
     case Act::Data: {
-      const int len = answer_of(Ask::Length, 32);
+      const int len = int(answer_of(Ask::Length, 32));
       std::string frame;
       for (int i = 0; i < std::min(len, 32); ++i) frame += char('A' + i % 26);
       if (module == 0x00) trace(0x00, std::uint8_t(mode_[inst & 3]), std::uint16_t(inst), 0x8004, 0, std::uint32_t(len), frame);

@@ -150,7 +150,7 @@ class ProtocolSoftware {
   void trace(std::uint8_t src, std::uint8_t dst, std::uint16_t id, std::uint16_t type, std::uint16_t status,
              std::uint32_t par, std::string_view data);
   int instance() const;  // the answer that chose the instance, else 0
-  int answer_of(Ask a, int fallback) const;
+  long answer_of(Ask a, long fallback) const;
   void set_state_field(int id, int inst, const char* table, int value);
   void bump(int id, int inst);
   void end();

@@ -163,6 +163,35 @@ TEST_F(ProtoSw, RecordsFollowTheDescriptorTables) {
   }
 }
 
+TEST_F(ProtoSw, ReconfiguredChannelSendsItsModesLayouts) {
+  start_windowed();
+  auto g = option("114", {"0", "1"});  // channel 0 becomes UART
+  ASSERT_EQ(g[0].type, 0xA3);
+  in("r\r");
+  option("020", {"0"});
+  g = gui("r\r");
+  ASSERT_EQ(g[0].type, 0xA6);
+  const std::string& r = g[0].body;
+  ASSERT_EQ(std::uint8_t(r[1]), 18);
+  EXPECT_EQ(std::uint8_t(r[r.size() - 8]), 2);  // Bumode, not Bhmode
+  EXPECT_EQ(std::uint8_t(r[r.size() - 2]), 32);  // BsccsU
+  gui("r\r");
+  in("r\r");
+  g = option("007", {"0"});  // parameter RAM: the UART layout
+  EXPECT_EQ(std::uint8_t(g[0].body[1]), 26);
+}
+
+TEST_F(ProtoSw, MemoryOptionsReachTheBoardsMemory) {
+  start_windowed();
+  auto g = option("026", {"2000", "5a"});
+  ASSERT_EQ(g[0].type, 0xA3);
+  EXPECT_EQ(g[0].body, "memory modified: 00002000 = 5A");
+  EXPECT_EQ(mon.memory().read8(0x2000), 0x5A);
+  in("r\r");
+  g = option("025", {"1fff", "2"});
+  EXPECT_EQ(g[0].body, "00001FFF: 00 5A");
+}
+
 TEST_F(ProtoSw, SameAnswersGiveTheSameRecords) {
   start_windowed();
   const auto first = option("207", {"1"});  // LAPB Tx I queue of link 1, first frame
@@ -298,7 +327,7 @@ TEST_F(ProtoSw, BadInputGetsAnErrorAndTheMenuBack) {
 
 TEST_F(ProtoSw, ExitReturnsToTheMonitorPrompt) {
   start_windowed();
-  EXPECT_EQ(in("000\r"), "VEXILbug>Q\b \b");
+  EXPECT_EQ(in("000\r"), "\r\nVEXILbug>Q\b \b");
   EXPECT_FALSE(mon.protocol_software().running());
   EXPECT_NE(in("DC 10\r").find("VEXILbug>"), std::string::npos);
   // Typed ahead in one answer: the rest goes to the software.
