@@ -68,6 +68,8 @@ constexpr int kSccParamBisync = 32, kSmcUart = 29, kSmcTrans = 31, kFirstSiRam =
 constexpr int kTxFrame = 3, kRxFrame = 4, kTxFrameShort = 5, kRxFrameShort = 6;
 constexpr int kLapbStats = 86, kLapdStats = 93;
 constexpr int kFramesPerQueueKey = 1000;
+constexpr char kClearScreen = char(0x80);  // console host: clears its text window
+constexpr std::size_t kHalfLine = 40;
 
 std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
   std::uint32_t h = 0x811C9DC5u;
@@ -130,6 +132,25 @@ void frame_bytes(int inst, std::uint8_t header[16], std::uint8_t payload[16]) {
   char text[40];
   std::snprintf(text, sizeof text, "FRAME %03u Q%05u", unsigned(n) % 1000, unsigned(queue) % 100000);
   std::memcpy(payload, text, 16);
+}
+
+// Console-host lines: short entries two to a line, long ones alone.
+std::string two_columns(const std::vector<std::string>& entries) {
+  std::string text, half;  // half: a short entry waiting for its neighbour
+  for (const auto& e : entries) {
+    if (e.size() >= kHalfLine) {
+      if (!half.empty()) text += half + "\r\n";
+      text += e + "\r\n";
+      half.clear();
+    } else if (half.empty()) {
+      half = pad(e, kHalfLine);
+    } else {
+      text += half + e + "\r\n";
+      half.clear();
+    }
+  }
+  if (!half.empty()) text += half + "\r\n";
+  return text;
 }
 
 std::string hex_text(const std::uint8_t* b, int n) {
@@ -294,14 +315,16 @@ void ProtocolSoftware::menu_ready() {
 void ProtocolSoftware::show_menu(int menu) {
   const auto menus = module_menus();
   if (menu < 0 || menu >= int(menus.size())) return;
-  std::string text = "\r\n470SW " + std::string(menus[menu].title) + "\r\n";
+  std::string text = windowed_ ? std::string("\r\n") : std::string(1, char(kClearScreen));
+  text += "470SW " + std::string(menus[menu].title) + "\r\n";
   char line[80];
+  std::vector<std::string> entries;
   for (const auto& o : menus[menu].options) {
-    std::snprintf(line, sizeof line, "  %d%02d  %s\r\n", menu, o.code, o.text);
-    text += line;
+    std::snprintf(line, sizeof line, "  %d%02d  %s", menu, o.code, o.text);
+    entries.push_back(line);
   }
-  text += "  000  exit 470SW\r\n";
-  out(text);
+  entries.push_back("  000  exit 470SW");
+  out(text + two_columns(entries));
 }
 
 void ProtocolSoftware::send_record(int id, int inst) {
@@ -312,16 +335,18 @@ void ProtocolSoftware::send_record(int id, int inst) {
     out(std::string_view(reinterpret_cast<const char*>(r.data()), r.size()));
     return;
   }
+  // On a console: a clear screen, then the fields two to a line where they fit.
   const auto* st = data::find_structure(id);
-  std::string text = "\r\n" + std::string(st->name) + "\r\n";
+  std::string text = std::string(1, char(kClearScreen)) + st->name + "\r\n";
+  std::vector<std::string> entries;
   std::size_t pos = 4;
   for (const auto& f : data::struct_fields(*st)) {
     std::string value = data::field_is_number(f) ? hex_text(r.data() + pos, f.length)
                                                   : std::string(reinterpret_cast<const char*>(r.data() + pos), f.length);
-    text += pad(trimmed_name(f.name), 14) + " " + value + "\r\n";
+    entries.push_back(pad(trimmed_name(f.name), 12) + " " + value);
     pos += f.length;
   }
-  text += "RETURN: go on, ESC: stop ";
+  text += two_columns(entries) + "RETURN: go on, ESC: stop ";
   out(text);
 }
 
