@@ -369,7 +369,7 @@ void ProtocolSoftware::trace(std::uint8_t src, std::uint8_t dst, std::uint16_t i
   put_be(e + 12, 4, par);
   const std::size_t n = std::min<std::size_t>(data.size(), 32);
   put_be(e + 16, 2, n);
-  std::memcpy(e + 18, data.data(), n);
+  if (n) std::memcpy(e + 18, data.data(), n);
   send_management(kTraceEvent, std::string_view(reinterpret_cast<const char*>(m), sizeof m));
 }
 
