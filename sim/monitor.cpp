@@ -131,6 +131,7 @@ constexpr const char* kHelp[] = {
     "MD   addr[:n][;DI] Memory display          MM addr[;DI] Memory modify",
     "MS   addr data     Memory set              OF [rN[;A]]  Offset registers",
     "RD                 Register display        RS reg value Register set",
+    "470SW              Start the protocol software",
 };
 
 }  // namespace
