@@ -57,6 +57,7 @@ bool selects_instance(Ask a) {
 // and buffer descriptors follow its mode.
 enum Mode { kHdlc, kUart, kBisync, kEnet };
 constexpr const char* kModeNames[] = {"HDLC", "UART", "BISYNC", "ETHERNET"};
+constexpr int kDefaultModes[4] = {kHdlc, kUart, kBisync, kEnet};  // of SCC1..SCC4
 // bit_adr indexes per mode: psmr, scce, sccm, sccs of the SCC registers.
 constexpr std::uint8_t kSccAlt[4][4] = {{0, 1, 1, 33}, {2, 4, 4, 32}, {8, 9, 9, 34}, {3, 5, 5, 35}};
 constexpr std::uint8_t kRxBdAlt[4] = {17, 21, 23, 19};
@@ -378,6 +379,10 @@ void ProtocolSoftware::trace(std::uint8_t src, std::uint8_t dst, std::uint16_t i
 void ProtocolSoftware::start(std::int64_t now_ms) {
   now_ = now_ms;
   stop();
+  // A fresh start sets the software's structures up again.
+  store_.clear();
+  std::copy(std::begin(kDefaultModes), std::end(kDefaultModes), mode_);
+  file_.clear();
   state_ = State::Query;
   windowed_ = true;
   out(std::string{char(kRelease), char(0x80 | kSwMajor), char(0x80 | kSwMinor), char(kGuiQuery)});
@@ -649,7 +654,6 @@ void ProtocolSoftware::run_option() {
       break;
     }
     case Act::LocalBusy:
-      local_busy_[module * 100 + inst] = o.arg;
       if (module == 0x00 || module == 0x02) trace(0x00, std::uint8_t(mode_[inst & 3]), std::uint16_t(inst), 0x8003, 0, o.arg ? 0 : 1, {});
       std::snprintf(text, sizeof text, "local busy %s on %d", o.arg ? "set" : "cleared", inst);
       message(text);

@@ -173,13 +173,11 @@ class ProtocolSoftware {
   std::vector<Sent> to_send_;  // records still due for this option
   Sent last_{-1, 0};           // the record awaiting its reply
   int queue_ = 0;              // queue key of a queue or scan option
-  std::uint32_t zoom_ticks_ = 0;
   std::uint16_t event_id_ = 0;
   std::int64_t now_ = 0;
 
   std::map<std::pair<int, int>, std::vector<std::uint8_t>> store_;
-  std::map<int, int> local_busy_;  // module * 100 + link -> 1
-  int mode_[4] = {0, 1, 2, 3};     // channel modes: HDLC, UART, BISYNC, ENET
+  int mode_[4] = {0, 1, 2, 3};     // channel modes: HDLC, UART, BISYNC, ENET (set by start)
   std::string file_;               // last file name answered
 };
 
