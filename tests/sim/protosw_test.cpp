@@ -127,6 +127,8 @@ TEST_F(ProtoSw, RecordsFollowTheDescriptorTables) {
       {"009", {"5"}, {51}, {}},                     // SI RAM table 5
       {"613", {"1"}, {108}, {}},                    // FT status (a zoom), 671 data bytes
       {"404", {"\r"}, {99}, {}},                    // default answer
+      {"113", {"2"}, {4}, {}},                      // scan Rx queue: its first frame
+      {"501", {"2"}, {111}, {}},                    // BISYNC configuration
   };
   start_windowed();
   for (const auto& c : cases) {
@@ -160,6 +162,44 @@ TEST_F(ProtoSw, RecordsFollowTheDescriptorTables) {
     ASSERT_EQ(g.size(), 1u);
     EXPECT_EQ(g[0].type, 0xA5);
     in("r\r");
+  }
+}
+
+// Every option of every menu runs to menu ready with its default answers,
+// without an error, and each record has the length its table gives.
+TEST_F(ProtoSw, EveryOptionEndsInMenuReady) {
+  start_windowed();
+  for (const auto& menu : sim::module_menus()) {
+    for (const auto& o : menu.options) {
+      const std::string code = std::to_string(menu.id) + (o.code < 10 ? "0" : "") + std::to_string(o.code);
+      SCOPED_TRACE(code);
+      std::string got = in(code + "\r");
+      int records = 0;
+      for (int turn = 0; turn < 20; ++turn) {
+        const auto g = parse(got);
+        ASSERT_FALSE(g.empty());
+        const Gui& last = g.back();
+        for (const auto& m : g) {
+          ASSERT_NE(m.type, 0xA2) << m.body;
+        }
+        if (last.type == 0xA5) break;
+        if (last.type == 0xA4) {
+          got = in(last.body.starts_with("file") ? "f.txt\r" : "\r");
+          continue;
+        }
+        ASSERT_EQ(last.type, 0xA6);
+        const auto* st = data::find_structure(std::uint8_t(last.body[1]));
+        ASSERT_NE(st, nullptr);
+        EXPECT_EQ(be16(last.body, 2), 4 + data::struct_data_bytes(*st));
+        ++records;
+        got = in(o.kind == sim::OptionKind::Zoom ? "\x1b" : "r\r");
+      }
+      EXPECT_EQ(parse(got).back().type, 0xA5);
+      if (o.act == sim::Act::Records || o.act == sim::Act::Queue) {
+        EXPECT_GE(records, 1);
+      }
+      in("r\r");
+    }
   }
 }
 
