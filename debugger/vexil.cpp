@@ -11,11 +11,11 @@
 #include <ctime>
 
 #include "debugger/ui.h"
-#include "debugger/vdifs_stub.h"
 #include "host/host.h"
 #include "host/seam.h"
 #include "platform/clock.h"
 #include "platform/idle.h"
+#include "target/vdifs.h"
 
 namespace dbg {
 
@@ -344,7 +344,7 @@ int check_vexil_output() {
       target::vexil_screen_reinit();
     } else {
       target::vexil_screen_init();
-      target::record_end_reassign();
+      win::record_end_reassign();
     }
     debugger_screen_on = 0;
   }

@@ -3,13 +3,13 @@
 #include <memory>
 
 #include "debugger/ui.h"
-#include "debugger/vdifs_stub.h"
 #include "debugger/vexil.h"
 #include "host/host.h"
 #include "host/seam.h"
 #include "platform/ports.h"
 #include "sim/card.h"
 #include "sim/inprocess.h"
+#include "target/vdifs.h"
 
 namespace dtest {
 

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "debugger/ui.h"
-#include "debugger/vdifs_stub.h"
 #include "debugger/vexil.h"
 #include "dfixture.h"
 #include "host/host.h"
 #include "lib/win.h"
+#include "target/vdifs.h"
 
 namespace {
 

@@ -1,0 +1,47 @@
+#include "target/vstruct.h"
+
+#include "lib/win.h"
+#include "target/data/tables.h"
+#include "target/menu.h"
+#include "target/vdifs.h"
+#include "target/vhistory.h"
+
+namespace target {
+
+std::int16_t ignore_prompts = 0;
+
+int vstruct_receive_len(int id) {
+  const data::STRUCTURE* st = data::find_structure(id);
+  if (!st) {
+    win::error_msg("unknown structure received from board (fatal error)");
+    return 1;
+  }
+  return data::struct_data_bytes(*st) + 2 * data::struct_alt_fields(*st);
+}
+
+void vstruct_display(int, const std::uint8_t*) { send_reply("r\r"); }
+
+void struct_sequence(int, const char*, const char*) {}
+void struct_sequence(int, int) {}
+
+void zoom_freeze() {}
+
+void vstruct_small_reset() {
+  ignore_prompts = 0;
+  prompt_asked = 0;
+  struct_received = -1;
+  ready_for_option = 0;
+}
+
+void vstruct_medium_reset() {
+  vstruct_small_reset();
+  zoom_menu_option = scan_menu_option = 0;
+  struct_sequence(4);
+}
+
+void vstruct_reset() {
+  vstruct_medium_reset();
+  vhistory_playing = vhistory_recording = 0;
+}
+
+}  // namespace target
