@@ -261,7 +261,7 @@ int control_poll(std::int16_t) {
   const int shift = win::devices.shift_state();
   if (!(shift & win::kShiftCtrl)) return 0;
   // A zoom or an open flags window keeps Ctrl for itself.
-  if (zoom_menu_option) return 0;
+  if (zoom_menu_option || win::bit_struct_id) return 0;
   win::record_event(5, 4, shift, 0, 0, nullptr);
   win::menu_choose_with_cntrl = 1;
   win::usr_fnc = dbg::null_fnc;

@@ -364,12 +364,15 @@ TEST_F(Vdifs, PressOnTheKeyLineRunsTheKey) {
   EXPECT_EQ(wtest::script.seen.size(), 1u);
 }
 
-TEST_F(Vdifs, HeldCtrlOpensTheControlMenuUnlessAZoomRuns) {
+TEST_F(Vdifs, HeldCtrlOpensTheControlMenuUnlessAZoomOrFlagsWindowHasIt) {
   wtest::script.shift = win::kShiftCtrl;
   target::zoom_menu_option = 2;
   target::control_poll(0);
-  EXPECT_EQ(dbg::control_menu, nullptr);
   target::zoom_menu_option = 0;
+  win::bit_struct_id = 3;
+  target::control_poll(0);
+  win::bit_struct_id = 0;
+  EXPECT_EQ(dbg::control_menu, nullptr);
   keys("\x1b");
   target::control_poll(0);
   EXPECT_TRUE(seen_text(" CONTROL FUNCTIONS "));

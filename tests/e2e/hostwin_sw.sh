@@ -1,0 +1,50 @@
+# hostwin -S on the built-in simulated board: F8 starts the protocol
+# software, the host answers its release, query and menu ready and shows
+# the protocol-software screen; its bar opens on F10; F2 ends the software
+# and the debugger screen comes back; a second start brings the kept
+# protocol-software screen back.
+source "$(dirname "$0")/lib.sh"
+HOSTWIN="$BUILD/debugger/hostwin"
+
+start_pane "TERNA_ZIC=sim $HOSTWIN -S 300 0; echo AFTER-HOSTWIN rc=\$?"
+wait_for " VEXILBUG: READY"
+row() { screen_text | sed -n "${1}p"; }
+
+keys F8
+wait_for " F2-EXIT-470SW F5-QUIT F10-MENU"
+[[ "$(row 1)" == "  MENUS    HISTORY   CONTROL"* ]] || fail "bar of the protocol-software screen"
+# The menu ready closes the PLEASE WAIT popup (it waits 20 s for nothing
+# else); the board's menu text is no screen output.
+sleep 0.3
+for i in $(seq 100); do screen_text | grep -qF "PLEASE WAIT" || break; sleep 0.05; done
+! screen_text | grep -qF "PLEASE WAIT" || fail "PLEASE WAIT stayed"
+! screen_text | grep -qF "exit 470SW" || fail "plain console text shown"
+
+# F10 opens the bar on HISTORY; Enter its menu; Esc twice leaves it.
+keys F10
+keys Enter
+wait_for " SLOW EXECUTE HISTORY FILE "
+keys Escape
+keys Escape
+for i in $(seq 40); do screen_text | grep -qF "SLOW EXECUTE" || break; sleep 0.05; done
+! screen_text | grep -qF "SLOW EXECUTE" || fail "menu stayed open"
+
+# F2 ends the software ("000"); the monitor's prompt brings the debugger back.
+keys F2
+wait_for " F1-GO F2-TRACE F3-R0:R7 F4-MACRO F5-QUIT F8-470SW F10-MENU"
+[[ "$(row 1)" == " HELP     MEMORY    REFRESH   CONTROL   HISTORY"* ]] || fail "debugger bar"
+
+# Started again: the kept protocol-software screen, and back once more.
+keys F8
+wait_for " F2-EXIT-470SW F5-QUIT F10-MENU"
+for i in $(seq 100); do screen_text | grep -qF "PLEASE WAIT" || break; sleep 0.05; done
+keys F2
+wait_for " F1-GO F2-TRACE"
+wait_for "> 470sw"
+
+keys F5
+wait_for "AFTER-HOSTWIN rc=0"
+# The release the software reported (the host's own: no warning).
+grep -q "TERNA Software Release 0.3" "$E2E_TMP/vexil.ev" || fail "release not logged"
+! grep -q "Warning" "$E2E_TMP/vexil.ev" || fail "the board's release is the host's"
+echo "hostwin_sw e2e: ok"
