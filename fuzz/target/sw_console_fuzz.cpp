@@ -1,0 +1,69 @@
+// Fuzz target: arbitrary console bytes of the board's protocol software,
+// cut into packets, through the console decoder. Popups and prompts are
+// answered with Enter at once; there is no board, so replies end after one
+// pass. The collector must stay inside its buffer and in a state it can
+// leave.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "debugger/vexil.h"
+#include "host/host.h"
+#include "host/mng.h"
+#include "host/seam.h"
+#include "lib/win.h"
+#include "platform/clock.h"
+#include "target/vdifs.h"
+
+namespace {
+bool k_waiting() { return true; }
+std::uint16_t k_read() { return std::uint16_t('\r' | (28 << 8)); }
+int none() { return 0; }
+bool no_mouse() { return false; }
+void m_read(int* c, int* r, int* b) { *c = *r = 1, *b = 0; }
+int no_count(int) { return 0; }
+void m_set(int, int) {}
+void tone(int, int) {}
+void present() {}
+bool colour() { return true; }
+int failures = 0;
+void comm_failure() { ++failures; }
+
+void set_up() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  platform::use_manual_clock();
+  win::devices = win::Devices{k_waiting, k_read, none, none, no_mouse, m_read, no_count, no_count, m_set, tone,
+                              present, colour};
+  win::win_lib_open();
+  host::frontend.comm_failure = comm_failure;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  set_up();
+  target::reset_vdifs_state();
+  dbg::vexil_sw_run = 1;
+  std::uint8_t packet[host::kPacketData];
+  // Each packet: one length byte, then up to that many bytes.
+  for (std::size_t i = 0; i < size;) {
+    const std::size_t want = data[i];
+    ++i;
+    const std::size_t n = std::min(want, size - i);
+    std::memcpy(packet, data + i, n);
+    i += n;
+    target::to_console(packet, int(n));
+    if (target::data_len > target::kDataBuf + 0xFFFF) std::abort();
+    if (target::data_type != 0 && (target::data_type & 0xA0) != 0xA0) std::abort();
+    if (target::data_type != target::kGuiRecord && target::data_len >= target::kDataBuf) std::abort();
+  }
+  // A board that falls silent in the middle of a message: stopping drops it.
+  dbg::vexil_sw_run = 0;
+  std::uint8_t end = 'x';
+  target::to_console(&end, 1);
+  if (target::data_type != 0 || target::struct_id != 0xFF) std::abort();
+  while (win::win_list) win::wclose(win::win_list);
+  return 0;
+}
