@@ -30,7 +30,10 @@ class ScriptConsole : public sim::Console {
   std::vector<std::string> inputs;
   std::function<void(const std::string&)> react;
   void on_reset(std::int64_t) override {}
-  void on_abort(std::int64_t) override { ++aborts; }
+  void on_abort(std::int64_t) override {
+    ++aborts;
+    std::fputs("board aborted\n", stderr);
+  }
   void on_input(std::string_view bytes, std::int64_t) override {
     inputs.emplace_back(bytes);
     if (react) react(inputs.back());
@@ -381,13 +384,14 @@ TEST_F(Vdifs, HeldCtrlOpensTheControlMenuUnlessAZoomOrFlagsWindowHasIt) {
 }
 
 TEST_F(Vdifs, QuitAbortsARunningBoardAndLeaves) {
+  software();
   target::vexil_screen_init();
   EXPECT_EXIT(
       {
         wtest::script.keys.push_back(wtest::ext(0x3F));
         win::handle_input();
       },
-      ::testing::ExitedWithCode(0), "");
+      ::testing::ExitedWithCode(0), "board aborted");
 }
 
 }  // namespace
