@@ -23,8 +23,9 @@ class HostOnSimCard : public ::testing::Test {
     auto backend = std::make_unique<sim::CardBackend>();
     cards = backend.get();
     platform::ports_set(std::move(backend));
-    err_path = ::testing::TempDir() + "vexil_test.err";
-    host::err_file = std::fopen(err_path.c_str(), "w+");
+    // Each test runs in a process of its own, often in parallel: an
+    // anonymous file each.
+    host::err_file = std::tmpfile();
   }
   void TearDown() override {
     if (host::err_file) std::fclose(host::err_file);
@@ -59,5 +60,4 @@ class HostOnSimCard : public ::testing::Test {
     return s;
   }
   sim::CardBackend* cards = nullptr;
-  std::string err_path;
 };
