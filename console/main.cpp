@@ -53,16 +53,7 @@ void usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
-      usage();
-      return 0;
-    }
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("hostcon %d.%d\n", host::host_ver, host::host_rev);
-      return 0;
-    }
-  }
+  if (host::info_option(argc, argv, "hostcon", usage)) return 0;
   host::accept_options = false;
   host::event_source_file = "event";
   host::serial_stop_bits = 2;

@@ -51,16 +51,7 @@ void usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
-      usage();
-      return 0;
-    }
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("hostwin %d.%d\n", host::host_ver, host::host_rev);
-      return 0;
-    }
-  }
+  if (host::info_option(argc, argv, "hostwin", usage)) return 0;
   dbg::install_frontend();
   host::frontend.close_screen = close_screen;
   // Input recording and replay: gui.hst, and gui.scr at the end of a replay.

@@ -145,6 +145,20 @@ void process_args(int argc, char** argv) {
   }
 }
 
+bool info_option(int argc, char** argv, const char* program, void (*usage)()) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      usage();
+      return true;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("%s %d.%d\n", program, host_ver, host_rev);
+      return true;
+    }
+  }
+  return false;
+}
+
 void host_open_files() {
   err_file = std::fopen("vexil.err", "w");
   if (!err_file) {
