@@ -1,7 +1,6 @@
 // hostcon: the console host on the terminal.
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 
 #include "console/hostcon.h"
 #include "host/host.h"

@@ -1,7 +1,6 @@
 // hostwin: the windowed host on the terminal. The command line and logs
 // are the host core's; the debugger front end takes over from there.
 #include <cstdio>
-#include <cstring>
 
 #include "debugger/ui.h"
 #include "debugger/vexil.h"
