@@ -320,6 +320,7 @@ int quit_fnc(std::int16_t) {
 }
 
 void reset_vdifs_state() {
+  reset_menu_state();
   reset_collector();
   struct_len = 0;
   prompt_asked = popup_received = 0;

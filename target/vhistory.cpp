@@ -10,6 +10,7 @@ int vhistory_end_record(std::int16_t) { return 0; }
 int vhistory_play(std::int16_t) { return 0; }
 void vhistory_auto_play() {}
 void vhistory_play_do() {}
+void vhistory_record_option(int, int) {}
 void vhistory_record_reply(const char*, const char*) {}
 void vhistory_record_confirm() {}
 void vhistory_record_struct_receive(int) {}

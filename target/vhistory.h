@@ -17,6 +17,8 @@ int vhistory_play(std::int16_t slow);
 void vhistory_auto_play();
 // One step of a running execution (poll step of the screen).
 void vhistory_play_do();
+// An option of a menu chosen (item index; negative: the exit request).
+void vhistory_record_option(int menu_id, int option);
 void vhistory_record_reply(const char* question, const char* answer);
 void vhistory_record_confirm();
 void vhistory_record_struct_receive(int id);

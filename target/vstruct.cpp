@@ -24,6 +24,14 @@ void vstruct_display(int, const std::uint8_t*) { send_reply("r\r"); }
 void struct_sequence(int, const char*, const char*) {}
 void struct_sequence(int, int) {}
 
+int check_open_vexil_windows() {
+  int n = 0;
+  for (const win::STRUCT_DESC* d : win::structs) n += d != nullptr;
+  if (n <= 20) return 0;
+  win::error_msg("can't open window - too many windows are open");
+  return 1;
+}
+
 void zoom_freeze() {}
 
 void vstruct_small_reset() {

@@ -23,6 +23,8 @@ void vstruct_display(int id, const std::uint8_t* data);
 // structure arrived, 3 replay for that window.
 void struct_sequence(int action, const char* text = nullptr, const char* question = nullptr);
 void struct_sequence(int action, int id);
+// 1 (reported) when no more form windows may be opened: more than 20 open.
+int check_open_vexil_windows();
 // Poll step of a running zoom.
 void zoom_freeze();
 void vstruct_small_reset();
