@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "debugger/regs.h"
 #include "debugger/vexil.h"
 #include "debugger/windows.h"
 #include "host/host.h"
@@ -513,6 +514,7 @@ int trace_fnc(std::int16_t) {
 int quit_key(std::int16_t) { host::goodbye(); }
 
 void reset_ui_state() {
+  reset_regs_state();
   free_lines();
   std::memset(term_buf, 0, sizeof term_buf);
   term_win = nullptr;
