@@ -391,6 +391,10 @@ void reg_write() {
 
 void get_offset_data(char* data) {
   send_silent_cmd("OF");
+  offset_read_lines(data);
+}
+
+void offset_read_lines(char* data) {
   bool bad = false;
   for (int i = 0; i < 8; ++i) {
     const char* l = i / 2 < kMaxLines ? lines[i / 2] : nullptr;

@@ -34,6 +34,8 @@ void reg_write();
 
 void get_offset_data(char* data);
 void put_offset_data(char* data);
+// The "OF" listing in `lines` into data and offset_original_data.
+void offset_read_lines(char* data);
 int treat_offset(int act, int item);
 
 // State at program start (tests): both windows closed, data cleared.

@@ -1,0 +1,117 @@
+// Fuzz target: arbitrary bytes as the monitor's register and offset-register
+// listings, and as a typed SR mnemonic. Popups are answered at once. Every
+// field must stay terminated inside its length, the stack-pointer titles
+// must keep their form, and an accepted mnemonic must give an SR of four
+// hexadecimal digits.
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "debugger/regs.h"
+#include "debugger/ui.h"
+#include "lib/win.h"
+#include "platform/clock.h"
+
+namespace {
+bool k_waiting() { return true; }
+std::uint16_t k_read() { return std::uint16_t(' '); }
+int none() { return 0; }
+bool no_mouse() { return false; }
+void m_read(int* c, int* r, int* b) { *c = *r = 1, *b = 0; }
+int no_count(int) { return 0; }
+void m_set(int, int) {}
+void tone(int, int) {}
+void present() {}
+bool colour() { return true; }
+
+void set_up() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  platform::use_manual_clock();
+  win::devices = win::Devices{k_waiting, k_read, none, none, no_mouse, m_read, no_count, no_count, m_set, tone,
+                              present, colour};
+  win::win_lib_open();
+}
+
+// The input as reply lines the way read_all leaves them: at most kLineLen
+// characters each, then one empty text.
+void set_lines(const char* s, std::size_t n) {
+  for (char*& l : dbg::lines) {
+    delete[] l;
+    l = nullptr;
+  }
+  int k = 0;
+  std::size_t i = 0;
+  while (i < n && k < dbg::kKeptLines) {
+    std::size_t e = i;
+    while (e < n && s[e] != '\n' && s[e] != 0 && e - i < std::size_t(dbg::kLineLen)) ++e;
+    dbg::lines[k] = new char[e - i + 1];
+    std::memcpy(dbg::lines[k], s + i, e - i);
+    dbg::lines[k++][e - i] = 0;
+    i = e < n && (s[e] == '\n' || s[e] == 0) ? e + 1 : e;
+  }
+  dbg::lines[k] = new char[1];
+  dbg::lines[k][0] = 0;
+}
+
+constexpr const char* kListing =
+    "PC =00001000 SR =2704=TR:OFF_S_7_..Z.. VBR =00000000\n"
+    "SFC =5=SD DFC =5=SD USP =00008000 SSP*=00100000\n"
+    "D0 =00000000 D1 =00000001 D2 =00000002 D3 =00000003\n"
+    "D4 =00000004 D5 =00000005 D6 =00000006 D7 =00000007\n"
+    "A0 =00000000 A1 =00000001 A2 =00000002 A3 =00000003\n"
+    "A4 =00000004 A5 =00000005 A6 =00000006 A7 =00100000\n"
+    "r0  =00000000          r1  =00000000         \n"
+    "r2  =00000000          r3* =00000000         \n";
+
+void check_terminated(const char* data, int ofs, int len) {
+  if (strnlen(data + ofs, std::size_t(len) + 1) > std::size_t(len)) std::abort();
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  set_up();
+  dbg::reset_regs_state();
+  const char* s = reinterpret_cast<const char*>(data);
+  // An odd first byte: a good listing with the rest of the input as
+  // (position, byte) changes, so that the parse gets deep.
+  std::string edited;
+  if (size > 0 && (data[0] & 1)) {
+    edited = kListing;
+    for (std::size_t i = 1; i + 1 < size; i += 2) edited[data[i] % edited.size()] = char(data[i + 1]);
+    s = edited.data();
+    size = edited.size();
+  }
+  set_lines(s, size);
+  for (int i = 0; i < 26; ++i) dbg::reg_input_item(i);
+  dbg::reg_update_derived();
+  for (int i = 0; i < 26; ++i) check_terminated(dbg::reg_data, dbg::reg_items[i].ofs, dbg::reg_items[i].len);
+  for (int i : {8, 9}) {
+    const char* t = dbg::reg_items[i].title;
+    if (std::strlen(t) != 4 || (t[3] != ' ' && t[3] != '*')) std::abort();
+  }
+
+  // The first 16 bytes typed as the SR mnemonic.
+  std::snprintf(dbg::reg_data + 14, 17, "%.*s", int(size < 16 ? size : 16), s);
+  dbg::reg_data[14 + (size < 16 ? size : 16)] = 0;
+  char sr_before[5];
+  std::memcpy(sr_before, dbg::reg_data + 9, 5);
+  dbg::reg_update_sr();
+  check_terminated(dbg::reg_data, 14, 16);
+  if (std::memcmp(sr_before, dbg::reg_data + 9, 5) != 0)
+    for (int i = 0; i < 4; ++i)
+      if (!std::isxdigit(static_cast<unsigned char>(dbg::reg_data[9 + i]))) std::abort();
+
+  dbg::offset_read_lines(dbg::offset_data);
+  for (int k = 0; k < 8; ++k) check_terminated(dbg::offset_data, 18 * k, 17);
+  check_terminated(dbg::offset_data, 144, 1);
+  for (char*& l : dbg::lines) {
+    delete[] l;
+    l = nullptr;
+  }
+  return 0;
+}
