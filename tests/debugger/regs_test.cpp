@@ -340,6 +340,22 @@ TEST_F(Offsets, OpenReadEditWrite) {
   EXPECT_EQ(ofs(1), "00000000");
 }
 
+TEST_F(Offsets, F3OpensTheWindowAndAnEditEndsInIt) {
+  start();
+  wtest::script.keys.push_back(wtest::ext(0x3d));
+  while (!wtest::script.keys.empty()) win::handle_input();
+  ASSERT_NE(dbg::offset_struct_id, 0);
+  EXPECT_EQ(win::active, win::wstruct_wind(dbg::offset_struct_id));
+
+  // Ins edits the first field; the text typed replaces r0 and Enter ends it.
+  wtest::script.keys.push_back(wtest::ext(0x52));
+  for (char c : std::string("1000")) wtest::script.keys.push_back(wtest::key(c));
+  wtest::script.keys.push_back(wtest::key('\r', 28));
+  wtest::script.keys.push_back(wtest::key('w'));
+  while (!wtest::script.keys.empty()) win::handle_input();
+  EXPECT_TRUE(reply_has("OF", "r0  =00001000"));
+}
+
 TEST_F(Offsets, QuitCancelAndRereadAsk) {
   sim::Board& b = start();
   dbg::offset_fnc(0);
