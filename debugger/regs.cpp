@@ -72,6 +72,9 @@ void init_offset_fields(win::STRUCT_ITEM* it) {
   it[12] = win::STRUCT_ITEM{};
 }
 
+// The fields as the last register display gave them.
+char reg_read_data[kRegData] = {};
+
 bool is_derived(int i) { return i == kSrName || i == kSfcName || i == kDfcName; }
 
 // The window of a descriptor when it is still open, else 0.
@@ -198,6 +201,7 @@ void reset_regs_state() {
   std::memset(reg_data, 0, sizeof reg_data);
   std::memset(reg_prev_data, 0, sizeof reg_prev_data);
   std::memset(reg_old_data, 0, sizeof reg_old_data);
+  std::memset(reg_read_data, 0, sizeof reg_read_data);
   std::memset(offset_data, 0, sizeof offset_data);
   std::memset(offset_original_data, 0, sizeof offset_original_data);
   rd_line = 0;
@@ -225,6 +229,7 @@ void refresh_regs() {
   else
     win::wstruct_update(reg_struct_id);
   std::memcpy(reg_prev_data, reg_data, sizeof reg_data);
+  std::memcpy(reg_read_data, reg_data, sizeof reg_data);
   // Only what the user changes from here on is written back.
   if (opened) std::memcpy(reg_old_data, reg_data, sizeof reg_data);
   pc_str = reg_data + reg_items[kPc].ofs;
@@ -372,10 +377,21 @@ int treat_regs(int act, int item) {
 }
 
 void reg_write() {
+  // A7 and the active stack pointer are one register: when the user edited
+  // one of them since the last display, the other one's older text is not
+  // written over it.
+  auto edited = [](int i) {
+    const win::STRUCT_ITEM& it = reg_items[i];
+    return std::strncmp(reg_data + it.ofs, reg_read_data + it.ofs, it.len) != 0;
+  };
+  const int active_sp = ssp_title[3] == '*' ? kSsp : kUsp, a7 = kA0 + 7;
+  int skip = -1;
+  if (edited(active_sp) && !edited(a7)) skip = a7;
+  if (edited(a7) && !edited(active_sp)) skip = active_sp;
   for (int i = 0; i < kWrite; ++i) {
     const win::STRUCT_ITEM& it = reg_items[i];
     // A register the monitor did not list has nothing to write back.
-    if (is_derived(i) || (it.type & win::kItemReadOnly)) continue;
+    if (is_derived(i) || i == skip || (it.type & win::kItemReadOnly)) continue;
     if (std::strncmp(reg_data + it.ofs, reg_old_data + it.ofs, it.len) == 0) continue;
     char title[8];
     std::snprintf(title, sizeof title, "%s", it.title);

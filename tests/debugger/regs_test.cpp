@@ -279,6 +279,31 @@ TEST_F(Regs, WriteSendsChangedRegistersAndTheBoardHasThem) {
   EXPECT_EQ(field(kD3), "00000001");
 }
 
+TEST_F(Regs, AnEditedStackPointerIsNotOverwrittenThroughA7) {
+  struct Case {
+    int edited;
+    const char* text;
+    const char* rs;  // the one RS for the stack pointer
+  } cases[] = {
+      {kSsp, "9000", "RS SSP  00009000+r7\r"},
+      {kA7, "A000", "RS A7  0000A000+r7\r"},
+  };
+  sim::Board& b = start();
+  std::uint32_t moved = 0x8000;
+  for (const Case& c : cases) {
+    // The stack moved since the last write: SSP and A7 both differ from it.
+    dbg::treat_regs(win::kActChosen, kCancel);
+    monitor(b).regs().ssp = monitor(b).regs().a[7] = moved++;
+    dbg::refresh_regs();
+    const std::size_t from = b.answers().size();
+    edit(c.edited, c.text);
+    dbg::treat_regs(win::kActChosen, kWrite);
+    EXPECT_EQ(rs_sent(b, from), std::vector<std::string>{c.rs}) << c.text;
+    EXPECT_EQ(monitor(b).regs().ssp, std::stoul(c.text, nullptr, 16)) << c.text;
+    EXPECT_EQ(field(kSsp), field(kA7));
+  }
+}
+
 TEST_F(Regs, SupervisorBitChangesTheActiveStackPointer) {
   sim::Board& b = start();
   edit(kSr, "0700");
