@@ -12,30 +12,10 @@
 
 #include "debugger/regs.h"
 #include "debugger/ui.h"
-#include "lib/win.h"
-#include "platform/clock.h"
+#include "fuzz/inert_devices.h"
 
 namespace {
-bool k_waiting() { return true; }
-std::uint16_t k_read() { return std::uint16_t(' '); }
-int none() { return 0; }
-bool no_mouse() { return false; }
-void m_read(int* c, int* r, int* b) { *c = *r = 1, *b = 0; }
-int no_count(int) { return 0; }
-void m_set(int, int) {}
-void tone(int, int) {}
-void present() {}
-bool colour() { return true; }
-
-void set_up() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  platform::use_manual_clock();
-  win::devices = win::Devices{k_waiting, k_read, none, none, no_mouse, m_read, no_count, no_count, m_set, tone,
-                              present, colour};
-  win::win_lib_open();
-}
+void set_up() { fuzzdev::open_window_library(std::uint16_t(' ')); }
 
 // The input as reply lines the way read_all leaves them: at most kLineLen
 // characters each, then one empty text.

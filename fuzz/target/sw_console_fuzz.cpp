@@ -9,35 +9,19 @@
 #include <cstring>
 
 #include "debugger/vexil.h"
+#include "fuzz/inert_devices.h"
 #include "host/host.h"
 #include "host/mng.h"
 #include "host/seam.h"
 #include "lib/win.h"
-#include "platform/clock.h"
 #include "target/vdifs.h"
 
 namespace {
-bool k_waiting() { return true; }
-std::uint16_t k_read() { return std::uint16_t('\r' | (28 << 8)); }
-int none() { return 0; }
-bool no_mouse() { return false; }
-void m_read(int* c, int* r, int* b) { *c = *r = 1, *b = 0; }
-int no_count(int) { return 0; }
-void m_set(int, int) {}
-void tone(int, int) {}
-void present() {}
-bool colour() { return true; }
 int failures = 0;
 void comm_failure() { ++failures; }
 
 void set_up() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  platform::use_manual_clock();
-  win::devices = win::Devices{k_waiting, k_read, none, none, no_mouse, m_read, no_count, no_count, m_set, tone,
-                              present, colour};
-  win::win_lib_open();
+  fuzzdev::open_window_library(std::uint16_t('\r' | (28 << 8)));
   host::frontend.comm_failure = comm_failure;
 }
 }  // namespace
