@@ -14,6 +14,7 @@
 
 #include "debugger/vexil.h"
 #include "dfixture.h"
+#include "tfixture.h"
 #include "host/host.h"
 #include "lib/win.h"
 #include "sim/board.h"
@@ -38,26 +39,14 @@ class LineConsole : public sim::Console {
   bool wants_input() const override { return true; }
 };
 
-class Menus : public dtest::DebuggerTest {
+class Menus : public ttest::SoftwareTest {
  protected:
   void SetUp() override {
-    DebuggerTest::SetUp();
-    target::reset_vdifs_state();
-    dbg::vexil_sw_run = 1;
-    host::ev_file = std::tmpfile();
-    host::err_file = std::tmpfile();
+    SoftwareTest::SetUp();
     sim::Board& b = board();
     auto c = std::make_unique<LineConsole>();
     sw = c.get();
     b.set_console(std::move(c));
-  }
-  void TearDown() override {
-    dbg::vexil_sw_run = 0;
-    target::reset_vdifs_state();
-    std::fclose(host::ev_file);
-    std::fclose(host::err_file);
-    host::ev_file = host::err_file = nullptr;
-    DebuggerTest::TearDown();
   }
   // Keys to the active window, one dispatch each until all are used.
   static void press(const std::string& s) {

@@ -14,6 +14,7 @@
 #include "debugger/ui.h"
 #include "debugger/vexil.h"
 #include "dfixture.h"
+#include "tfixture.h"
 #include "host/host.h"
 #include "lib/win.h"
 #include "sim/board.h"
@@ -52,24 +53,7 @@ std::string read_all(std::FILE* f) {
   return s;
 }
 
-class Vdifs : public dtest::DebuggerTest {
- protected:
-  void SetUp() override {
-    DebuggerTest::SetUp();
-    target::reset_vdifs_state();
-    dbg::vexil_sw_run = 1;
-    host::ev_file = std::tmpfile();
-    host::err_file = std::tmpfile();
-  }
-  void TearDown() override {
-    dbg::vexil_sw_run = 0;
-    target::reset_vdifs_state();
-    std::fclose(host::ev_file);
-    std::fclose(host::err_file);
-    host::ev_file = host::err_file = nullptr;
-    DebuggerTest::TearDown();
-  }
-
+class Vdifs : public ttest::SoftwareTest {
  public:
   static void feed(const std::string& s) {
     std::string copy = s;
