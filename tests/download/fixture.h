@@ -5,6 +5,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -110,7 +112,9 @@ class ToolOnSimCard : public ::testing::Test {
     auto backend = std::make_unique<RecordingCard>();
     card = backend.get();
     platform::ports_set(std::move(backend));
-    dir = ::testing::TempDir() + "dl_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+    // The process id keeps parallel runs of the suite (two build trees) apart.
+    dir = ::testing::TempDir() + "dl_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "." +
+          std::to_string(::getpid()) + "/";
     std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
   }
   void TearDown() override {

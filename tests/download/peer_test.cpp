@@ -75,7 +75,7 @@ TEST_F(PeerFiles, SrecCatAndObjcopyFormsLoadByteIdentical) {
 // The real programs: ternasim serving a card socket and dumping memory at exit.
 TEST(PeerProcess, SrloadIntoATernasimProcess) {
   if (!have("srec_cat")) GTEST_SKIP() << "srec_cat not installed";
-  const std::string dir = ::testing::TempDir() + "dl_process/";
+  const std::string dir = ::testing::TempDir() + "dl_process." + std::to_string(::getpid()) + "/";
   std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
   const auto data = random_bytes(12000, 99);
   std::ofstream(dir + "in.bin", std::ios::binary).write(reinterpret_cast<const char*>(data.data()), long(data.size()));
