@@ -15,15 +15,12 @@
 #include "debugger/windows.h"
 #include "host/host.h"
 #include "platform/screen.h"
-#include "platform/shell.h"
-#include "platform/terminal.h"
 
 namespace dbg {
 
 char* lines[kMaxLines + 1] = {};
 char term_buf[kTermLines][134] = {};
 win::WIND* term_win = nullptr;
-std::int16_t k9_ready = 1;
 std::int16_t k9_was_ready = 0;
 std::int16_t k9_refresh_on = 0;
 std::int16_t autorefresh = 1;
@@ -482,18 +479,6 @@ int help_fnc(std::int16_t entry) {
   delete m;
   return 0;
 }
-
-int dos_fnc(std::int16_t) {
-  win::popup_msg(-2, "\n    type EXIT to return    \n");
-  win::win_lib_suspend();
-  platform::terminal_suspend();
-  platform::run_shell();
-  platform::terminal_resume();
-  win::win_lib_resume();
-  return 0;
-}
-
-int null_fnc(std::int16_t) { return 0; }
 
 int go_fnc(std::int16_t) {
   k9_print_status(0);

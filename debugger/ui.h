@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "lib/win.h"
+#include "session/session.h"
 
 namespace dbg {
 
@@ -21,7 +22,7 @@ constexpr int kTermTop = 78;     // first entry shown when at the bottom
 extern char* lines[kMaxLines + 1];
 extern char term_buf[kTermLines][134];
 extern win::WIND* term_win;
-extern std::int16_t k9_ready;
+using session::k9_ready;  // shared with the protocol-software screen
 extern std::int16_t k9_was_ready;
 extern std::int16_t k9_refresh_on;
 extern std::int16_t autorefresh;
@@ -63,8 +64,8 @@ void break_repetitive();
 
 int refresh_fnc(std::int16_t entry);
 int help_fnc(std::int16_t entry);
-int dos_fnc(std::int16_t);
-int null_fnc(std::int16_t);
+using session::dos_fnc;
+using session::null_fnc;
 int go_fnc(std::int16_t);
 int trace_fnc(std::int16_t);
 int quit_key(std::int16_t);

@@ -15,7 +15,7 @@
 #include "host/seam.h"
 #include "platform/clock.h"
 #include "platform/idle.h"
-#include "target/vdifs.h"
+#include "session/session.h"
 
 namespace dbg {
 
@@ -27,14 +27,11 @@ char data[234] = {};
 std::int16_t data_len = 0;
 const char reset_msg[20] = "VEXIL Monitor/Debug";
 const char abort_msg[17] = "Exception: ABORT";
-std::int16_t vexil_sw_run = 0;
-std::int16_t no_abort_on_exit = 0;
 std::int16_t debugger_screen_on = 1;
 std::int16_t debugger_screen = 0, vexil_sw_screen = 0;
 std::int32_t first = 0, second = 0;
 double wait = 0;
 win::WIND* wait_win = nullptr;
-win::MENU* control_menu = nullptr;
 bool draining = false;
 
 namespace {
@@ -43,19 +40,6 @@ void error_popup(const char* text) { win::popup_msg(1, "%s", text); }
 void fatal_out(const char* text) { win::error_msg("%s", text); }
 void force_mono() { win::force_mono_mode = 1; }
 void sound_off() { win::Mfun_sound_off(0); }
-
-int run_abort(std::int16_t) {
-  host::abort_fnc();
-  return 0;
-}
-int run_reset(std::int16_t) {
-  host::soft_fnc();
-  return 0;
-}
-int run_hard(std::int16_t) {
-  host::hard_fnc();
-  return 0;
-}
 
 // A notice was seen and the reply marker has not come behind it yet. A
 // notice that arrives together with its marker needs no further wait.
@@ -76,34 +60,8 @@ void close_wait_win() {
 }
 }  // namespace
 
-win::ENTRY control_entries[7] = {
-    {" E - Dos shell ", 'E', 1, 1, dos_fnc},
-    {" A - Abort target ", 'A', 2, 1, run_abort},
-    {" R - Reset target ", 'R', 3, 1, run_reset},
-    {" H - Hard reset ", 'H', 4, 1, run_hard},
-    {" I - User program input ", 'I', 5, 1, input_fnc},
-    {" X - Exit ", 'X', 6, 1, target::quit_fnc},
-    {"  ", 'Z', 7, 1, null_fnc},
-};
-
-void idle_turn(unsigned long seen, int max_ms) {
-  static int last_shift = 0;
-  if (host::packets_seen != seen) return;
-  // A stand-in key latches a modifier without queueing a key: the next
-  // turn must see it (legend, control menu) before the loop sleeps.
-  const int shift = win::devices.shift_state();
-  if (shift != last_shift) {
-    last_shift = shift;
-    return;
-  }
-  win::devices.present();
-  platform::idle_wait(max_ms);
-}
-
 void install_frontend() {
   host::frontend.check_output = check_output;
-  host::frontend.poll_console = target::poll_console;
-  host::frontend.to_console = target::to_console;
   host::frontend.error_popup = error_popup;
   host::frontend.k9_print_status = k9_print_status;
   host::frontend.fatal_out = fatal_out;
@@ -112,8 +70,8 @@ void install_frontend() {
 }
 
 void debugger_main() {
-  win::usr_fnc = target::control_poll;
-  win::usr_kbrd_fnc = target::vexil_kbrd_fnc;
+  win::usr_fnc = session::sw.control_poll;
+  win::usr_kbrd_fnc = session::sw.kbrd_fnc;
   win::win_lib_open();
   if (win::force_mono_mode) win::MONO_CARD = 1;
   create_screen();
@@ -227,7 +185,7 @@ void check_abort_reset(const char* s, int len) {
   if (found != before) {
     check_echo(nullptr, 0);
     vexil_sw_run = 0;
-    target::vstruct_reset();
+    session::sw.reset();
   }
 }
 
@@ -240,7 +198,7 @@ void imply_abort_reset(int in_command) {
     const unsigned long seen = host::packets_seen;
     host::com_loop(nullptr);
     if (host::debugger_ready) break;
-    target::control_poll(0);
+    session::sw.control_poll(0);
     idle_turn(seen);
   }
   // The notice is done before the windows refresh: their commands end in
@@ -270,7 +228,7 @@ void board_send(const char* cmd) {
     // A notice forgets the echo: the board restarted its dialogue and the
     // line is not sent any more.
     if (host::console_polled || host::num_boards == 0 || !expect_echo[0]) break;
-    target::control_poll(0);
+    session::sw.control_poll(0);
     idle_turn(seen);
   } while (!host::debugger_ready);
   if (!sw_init_wait(1)) {
@@ -284,9 +242,9 @@ void board_send(const char* cmd) {
     const unsigned long seen = host::packets_seen;
     host::com_loop(nullptr);
     if (host::debugger_ready) break;
-    target::control_poll(0);
+    session::sw.control_poll(0);
     if (vexil_sw_run) {
-      target::vexil_poll();
+      session::sw.poll();
       if (win::input_taken) continue;
     }
     idle_turn(seen);
@@ -308,8 +266,8 @@ void check_sw_start(const char* cmd) {
   }
   vexil_sw_run = 1;
   check_vexil_output();
-  target::vexil_start();
-  if (std::strcmp(cmd, "470sw") == 0) target::vhistory_auto_play();
+  session::sw.start();
+  if (std::strcmp(cmd, "470sw") == 0) session::sw.auto_play();
 }
 
 int sw_init_wait(int start) {
@@ -321,13 +279,12 @@ int sw_init_wait(int start) {
     wait_win = win::wopen(17, &win::prompt_colors, "", 20, 8, 60, 16);
     win::win_print_frame(wait_win, 'n');
     win::wxyprintf(wait_win, 15, 4, 0x1070, "PLEASE WAIT");
-    target::prompt_asked = 0;
-    target::ready_for_option = 0;
+    session::sw.clear_ready();
     return 0;
   }
   second = std::int32_t(platform::calendar_seconds());
   wait = std::difftime(std::time_t(second), std::time_t(first));
-  if (target::ready_for_option || target::prompt_asked || wait >= 20.0) {
+  if (session::sw.ready() || wait >= 20.0) {
     close_wait_win();
     return 1;
   }
@@ -341,9 +298,9 @@ int check_vexil_output() {
     debugger_screen = win::win_lib_save();
     if (vexil_sw_screen) {
       win::win_lib_restore(vexil_sw_screen);
-      target::vexil_screen_reinit();
+      session::sw.screen_reinit();
     } else {
-      target::vexil_screen_init();
+      session::sw.screen_init();
       win::record_end_reassign();
     }
     debugger_screen_on = 0;
@@ -373,7 +330,7 @@ void clean_old_output() {
   for (int unanswered = 0;;) {
     const unsigned long seen = host::packets_seen;
     if (host::com_loop(nullptr)) break;
-    target::control_poll(0);
+    session::sw.control_poll(0);
     if (++unanswered >= 101 && board_out_i == start_i && !board_output_long) break;
     idle_turn(seen, 2);
   }
@@ -389,40 +346,16 @@ int vexil_fnc(std::int16_t) {
   return 0;
 }
 
-int control_fnc(std::int16_t) {
-  if (!control_menu) control_menu = win::create_menu(nullptr, " CONTROL FUNCTIONS ", 7, 6, control_entries, 40);
-  if (!control_menu) return 0;
-  control_menu->dflt = 6;
-  std::int32_t r[4] = {};
-  if (win::get_next_event(2, r, nullptr)) {
-    if (r[2] == 0 && r[1] >= 0 && r[1] < 7 && control_entries[r[1]].fun)
-      control_entries[r[1]].fun(std::int16_t(r[1]));
-    return 0;
-  }
-  win::do_menu(15, 6, control_menu, 0);
-  return 0;
-}
-
-int input_fnc(std::int16_t) {
-  char text[64] = {};
-  if (win::wprompt_str("ENTER STRING TO BE SENT TO BOARD:", text, 60, 0) == 27) return 0;
-  std::strncat(text, "\n", sizeof text - std::strlen(text) - 1);
-  target::send_reply(text);
-  return 0;
-}
-
 void reset_vexil_state() {
+  session::reset_session_state();
   board_output[0] = 0;
   board_out_i = board_output_long = 0;
   forget_echo();
-  vexil_sw_run = no_abort_on_exit = 0;
   debugger_screen_on = 1;
   debugger_screen = vexil_sw_screen = 0;
   first = second = 0;
   wait = 0;
   wait_win = nullptr;
-  delete control_menu;
-  control_menu = nullptr;
   draining = false;
   notice_marker_seen = true;
 }

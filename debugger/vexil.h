@@ -2,11 +2,12 @@
 // output in one circular buffer, the end of a reply (the reply marker), the
 // echo of each command line, the abort/reset/exception notices, the switch
 // to the protocol-software screen and back, the one way a command leaves
-// the host (board_send), the control menu, and the program's main loop.
+// the host (board_send), and the program's main loop.
 #pragma once
 #include <cstdint>
 
 #include "lib/win.h"
+#include "session/session.h"
 
 namespace dbg {
 
@@ -22,15 +23,19 @@ extern char data[234];         // echo gathered so far
 extern std::int16_t data_len;
 extern const char reset_msg[20];
 extern const char abort_msg[17];
-extern std::int16_t vexil_sw_run;
-extern std::int16_t no_abort_on_exit;
 extern std::int16_t debugger_screen_on;
 extern std::int16_t debugger_screen, vexil_sw_screen;
 extern std::int32_t first, second;
 extern double wait;
 extern win::WIND* wait_win;
-extern win::ENTRY control_entries[7];
-extern win::MENU* control_menu;
+// Shared with the protocol-software screen; they live in the session.
+using session::control_entries;
+using session::control_fnc;
+using session::control_menu;
+using session::idle_turn;
+using session::input_fnc;
+using session::no_abort_on_exit;
+using session::vexil_sw_run;
 
 // Set while clean_old_output drains what the board said before the host
 // started: notices are noted but not shown (a board powered on with the host
@@ -55,13 +60,6 @@ void check_sw_start(const char* cmd);
 int sw_init_wait(int start);
 void clean_old_output();
 int vexil_fnc(std::int16_t);
-int control_fnc(std::int16_t);
-int input_fnc(std::int16_t);
-
-// One turn of a wait loop that found nothing (no packet since seen): show
-// the screen and sleep until the terminal or a board has news, at most
-// max_ms (-1: no bound of its own).
-void idle_turn(unsigned long seen, int max_ms = -1);
 
 // Fills the host core's seam with this front end (hostwin's main, tests).
 void install_frontend();

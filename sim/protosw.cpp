@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "target/data/tables.h"
+#include "protosw/tables/tables.h"
 
 namespace sim {
 namespace {
@@ -97,9 +97,9 @@ std::uint64_t get_be(const std::uint8_t* p, int len) {
 bool is_frame(int id) { return id >= kTxFrame && id <= kRxFrameShort; }
 
 // Offset of field index in the packed data, -1 if none.
-int field_offset(const data::STRUCTURE& st, std::size_t index) {
+int field_offset(const tables::STRUCTURE& st, std::size_t index) {
   int ofs = 0;
-  const auto fields = data::struct_fields(st);
+  const auto fields = tables::struct_fields(st);
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i == index) return ofs;
     ofs += fields[i].length;
@@ -107,8 +107,8 @@ int field_offset(const data::STRUCTURE& st, std::size_t index) {
   return -1;
 }
 
-bool plain_number(const data::FIELD& f) {
-  return data::field_is_number(f) && f.num_bits == 0 && f.bits == nullptr;
+bool plain_number(const tables::FIELD& f) {
+  return tables::field_is_number(f) && f.num_bits == 0 && f.bits == nullptr;
 }
 
 std::string pad(std::string s, std::size_t len) {
@@ -171,7 +171,7 @@ std::string ascii_text(const std::uint8_t* b, int n) {
 }
 
 // A text field's contents.
-std::string text_field(int id, int inst, const data::FIELD& f, std::size_t index) {
+std::string text_field(int id, int inst, const tables::FIELD& f, std::size_t index) {
   const std::string name = trimmed_name(f.name);
   if (is_frame(id)) {
     std::uint8_t header[16], payload[16];
@@ -200,16 +200,16 @@ std::vector<std::uint8_t>& ProtocolSoftware::data_of(int id, int inst) {
   auto it = store_.find(key);
   if (it != store_.end()) return it->second;
   std::vector<std::uint8_t> bytes;
-  if (const auto* st = data::find_structure(id)) {
-    bytes.resize(std::size_t(data::struct_data_bytes(*st)));
+  if (const auto* st = tables::find_structure(id)) {
+    bytes.resize(std::size_t(tables::struct_data_bytes(*st)));
     std::size_t pos = 0, index = 0;
-    for (const auto& f : data::struct_fields(*st)) {
+    for (const auto& f : tables::struct_fields(*st)) {
       std::uint8_t* p = bytes.data() + pos;
       const std::uint32_t seed = mix(std::uint32_t(id), std::uint32_t(inst), std::uint32_t(index));
-      if (data::field_has_translation(f)) {
-        const auto tr = data::field_translations(f);
+      if (tables::field_has_translation(f)) {
+        const auto tr = tables::field_translations(f);
         put_be(p, f.length, tr.empty() ? 0 : std::uint16_t(tr[seed % tr.size()].value));
-      } else if (data::field_is_number(f)) {
+      } else if (tables::field_is_number(f)) {
         std::uint64_t v = seed;
         if (f.length == 2) v &= 0x0FFF;  // counts and timers stay readable
         if (f.length == 4 && plain_number(f)) v = 0x00010000u | (seed & 0xFFF0);  // board addresses
@@ -227,25 +227,25 @@ std::vector<std::uint8_t>& ProtocolSoftware::data_of(int id, int inst) {
 }
 
 std::vector<std::uint8_t> ProtocolSoftware::record(int id, int inst) {
-  const auto* st = data::find_structure(id);
+  const auto* st = tables::find_structure(id);
   if (!st) return {};
   const auto& d = data_of(id, inst);
   std::vector<std::uint8_t> r{kGuiRecord, std::uint8_t(id), 0, 0};
   put_be(r.data() + 2, 2, 4 + d.size());
   r.insert(r.end(), d.begin(), d.end());
   int alt = 0;
-  for (const auto& f : data::struct_fields(*st)) {
-    if (!data::field_has_alt_bits(f)) continue;
+  for (const auto& f : tables::struct_fields(*st)) {
+    if (!tables::field_has_alt_bits(f)) continue;
     int k = -1;
     if (id >= kFirstSccRegs && id <= kLastSccRegs) k = kSccAlt[mode_[(id - kFirstSccRegs) / 2 & 3]][alt & 3];
     else if (id == kRxBds) k = kRxBdAlt[mode_[inst & 3]];
     else if (id == kTxBds) k = kTxBdAlt[mode_[inst & 3]];
     else
-      for (int i = 0; i < data::kBitAdrEntries - 1 && k < 0; ++i)
-        if (data::find_bit_adr(i) == f.bits) k = i;
-    const data::BIT* table = data::find_bit_adr(k);
+      for (int i = 0; i < tables::kBitAdrEntries - 1 && k < 0; ++i)
+        if (tables::find_bit_adr(i) == f.bits) k = i;
+    const tables::BIT* table = tables::find_bit_adr(k);
     r.push_back(table ? std::uint8_t(k) : 0xFF);
-    r.push_back(std::uint8_t(table ? data::bit_table_count(table) : 0));
+    r.push_back(std::uint8_t(table ? tables::bit_table_count(table) : 0));
     ++alt;
   }
   return r;
@@ -254,14 +254,14 @@ std::vector<std::uint8_t> ProtocolSoftware::record(int id, int inst) {
 int ProtocolSoftware::frames_in_queue(int queue) const { return 1 + int(mix(std::uint32_t(queue), 7, 7) % 5); }
 
 void ProtocolSoftware::set_state_field(int id, int inst, const char* table, int value) {
-  const auto* st = data::find_structure(id);
+  const auto* st = tables::find_structure(id);
   if (!st) return;
-  const data::TRANSLATION* entries = nullptr;
-  for (const auto& t : data::translation_tables())
+  const tables::TRANSLATION* entries = nullptr;
+  for (const auto& t : tables::translation_tables())
     if (std::strcmp(t.name, table) == 0) entries = t.entries;
-  const auto fields = data::struct_fields(*st);
+  const auto fields = tables::struct_fields(*st);
   for (std::size_t i = 0; i < fields.size(); ++i)
-    if (data::field_has_translation(fields[i]) && fields[i].translations == entries) {
+    if (tables::field_has_translation(fields[i]) && fields[i].translations == entries) {
       put_be(data_of(id, inst).data() + field_offset(*st, i), fields[i].length, std::uint16_t(value));
       return;
     }
@@ -269,9 +269,9 @@ void ProtocolSoftware::set_state_field(int id, int inst, const char* table, int 
 
 // A counter moves: the last plain 2- or 4-byte number of the structure.
 void ProtocolSoftware::bump(int id, int inst) {
-  const auto* st = data::find_structure(id);
+  const auto* st = tables::find_structure(id);
   if (!st) return;
-  const auto fields = data::struct_fields(*st);
+  const auto fields = tables::struct_fields(*st);
   for (std::size_t i = fields.size(); i-- > 0;) {
     const auto& f = fields[i];
     if (!plain_number(f) || (f.length != 2 && f.length != 4)) continue;
@@ -337,12 +337,12 @@ void ProtocolSoftware::send_record(int id, int inst) {
     return;
   }
   // On a console: a clear screen, then the fields two to a line where they fit.
-  const auto* st = data::find_structure(id);
+  const auto* st = tables::find_structure(id);
   std::string text = std::string(1, char(kClearScreen)) + st->name + "\r\n";
   std::vector<std::string> entries;
   std::size_t pos = 4;
-  for (const auto& f : data::struct_fields(*st)) {
-    std::string value = data::field_is_number(f) ? hex_text(r.data() + pos, f.length)
+  for (const auto& f : tables::struct_fields(*st)) {
+    std::string value = tables::field_is_number(f) ? hex_text(r.data() + pos, f.length)
                                                   : std::string(reinterpret_cast<const char*>(r.data() + pos), f.length);
     entries.push_back(pad(trimmed_name(f.name), 12) + " " + value);
     pos += f.length;
@@ -705,8 +705,8 @@ void ProtocolSoftware::binary_done() {
   const std::vector<std::uint8_t> r = std::move(bin_);
   bin_.clear();
   const int id = r[1];
-  const auto* st = data::find_structure(id);
-  if (!st || r.size() != std::size_t(4 + data::struct_data_bytes(*st))) {
+  const auto* st = tables::find_structure(id);
+  if (!st || r.size() != std::size_t(4 + tables::struct_data_bytes(*st))) {
     error("bad structure record");
   } else if (state_ != State::Record || last_.id != id) {
     error("structure not expected");

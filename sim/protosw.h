@@ -10,7 +10,7 @@
 //   option -> questions (each awaits a line; "!" before "\r" abandons)
 //          -> records (each awaits "r\r", a written 0xA6 record, ESC during a
 //             zoom, or 0xA4 frame "\r" during a scan) -> menu ready -> ...
-// Records are built from the descriptor tables (target/data): the id, the
+// Records are built from the descriptor tables (protosw/tables): the id, the
 // length (4 + data bytes), the data, then one (bit_adr index, group count)
 // pair per alternate-table field. Their contents come from a deterministic
 // model of the board (per structure and instance, seeded from the id and the

@@ -8,7 +8,7 @@
 # The tmux helpers are the end-to-end tests' (own server socket, cleanup).
 source "$(dirname "$0")/../../tests/e2e/lib.sh" "${1:-build}"
 SIM="$BUILD/sim/ternasim"
-HOSTWIN="$BUILD/debugger/hostwin"
+HOSTWIN="$BUILD/hostwin/hostwin"
 HZ=$(getconf CLK_TCK)
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 now() { date +%s%N; }

@@ -9,7 +9,7 @@
 #include "platform/ports.h"
 #include "sim/card.h"
 #include "sim/inprocess.h"
-#include "target/vdifs.h"
+#include "protosw/vdifs.h"
 
 namespace dtest {
 
@@ -19,7 +19,8 @@ void DebuggerTest::SetUp() {
   dbg::reset_vexil_state();
   dbg::reset_ui_state();
   dbg::install_frontend();
-  win::usr_fnc = target::control_poll;
+  protosw::install_frontend();
+  win::usr_fnc = session::sw.control_poll;
 }
 
 void DebuggerTest::TearDown() {

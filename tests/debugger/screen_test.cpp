@@ -10,7 +10,7 @@
 #include "dfixture.h"
 #include "host/host.h"
 #include "lib/win.h"
-#include "target/vdifs.h"
+#include "protosw/vdifs.h"
 
 namespace {
 

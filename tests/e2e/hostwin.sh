@@ -2,7 +2,7 @@
 # start, a command and its reply, the busy state refusing other windows, an
 # abort from the control menu, and F5 leaving the terminal as it was.
 source "$(dirname "$0")/lib.sh"
-HOSTWIN="$BUILD/debugger/hostwin"
+HOSTWIN="$BUILD/hostwin/hostwin"
 
 start_pane "echo BEFORE-HOSTWIN; TERNA_ZIC=sim $HOSTWIN 300 0; echo AFTER-HOSTWIN rc=\$?"
 wait_for " VEXILBUG: READY"

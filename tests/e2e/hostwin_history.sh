@@ -2,7 +2,7 @@
 # "VEXILbug.hst" plays at start-up; a recording made from the HISTORY menu
 # holds the typed commands; the recorded file plays back from the menu.
 source "$(dirname "$0")/lib.sh"
-HOSTWIN="$BUILD/debugger/hostwin"
+HOSTWIN="$BUILD/hostwin/hostwin"
 
 printf 'dc 2+2\n' >"$E2E_TMP/VEXILbug.hst"
 start_pane "TERNA_ZIC=sim $HOSTWIN 300 0; echo AFTER-HOSTWIN rc=\$?"

@@ -3,7 +3,7 @@
 # its "d Clear garbage queue" reaches the board, whose link question and
 # message come back as popups; "q" closes the menu.
 source "$(dirname "$0")/lib.sh"
-HOSTWIN="$BUILD/debugger/hostwin"
+HOSTWIN="$BUILD/hostwin/hostwin"
 
 start_pane "TERNA_ZIC=sim $HOSTWIN -S 300 0; echo AFTER-HOSTWIN rc=\$?"
 wait_for " VEXILBUG: READY"

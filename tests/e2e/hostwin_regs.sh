@@ -2,7 +2,7 @@
 # board: the register form read at start, read again after a command that
 # sets a register, and F3 opening the offset-register form.
 source "$(dirname "$0")/lib.sh"
-HOSTWIN="$BUILD/debugger/hostwin"
+HOSTWIN="$BUILD/hostwin/hostwin"
 
 start_pane "TERNA_ZIC=sim $HOSTWIN 300 0; echo AFTER-HOSTWIN rc=\$?"
 wait_for " VEXILBUG: READY"

@@ -2,7 +2,7 @@
 # (-HP): the replay sends the same command, the screen at its end is saved to
 # gui.scr, and the program ends by itself.
 source "$(dirname "$0")/lib.sh"
-HOSTWIN="$BUILD/debugger/hostwin"
+HOSTWIN="$BUILD/hostwin/hostwin"
 start_pane "$HOSTWIN" -HR 300 0
 wait_for "VEXILBUG: READY"
 keys -l "rd"

@@ -8,7 +8,7 @@
 
 #include "sim/board.h"
 #include "sim/monitor.h"
-#include "target/data/tables.h"
+#include "protosw/tables/tables.h"
 
 namespace {
 
@@ -28,8 +28,8 @@ std::vector<Gui> parse(const std::string& s, std::string* text = nullptr) {
   for (std::size_t i = 0; i < s.size();) {
     const auto c = std::uint8_t(s[i]);
     if (c == 0xA6 && i + 1 < s.size()) {
-      const auto* st = data::find_structure(std::uint8_t(s[i + 1]));
-      const std::size_t n = st ? 4 + data::struct_data_bytes(*st) + 2 * data::struct_alt_fields(*st) : s.size() - i;
+      const auto* st = tables::find_structure(std::uint8_t(s[i + 1]));
+      const std::size_t n = st ? 4 + tables::struct_data_bytes(*st) + 2 * tables::struct_alt_fields(*st) : s.size() - i;
       r.push_back({c, s.substr(i, n)});
       i += n;
     } else if (c >= 0xA2 && c <= 0xA5) {
@@ -144,16 +144,16 @@ TEST_F(ProtoSw, RecordsFollowTheDescriptorTables) {
       ASSERT_EQ(g[0].type, 0xA6);
       const std::string& r = g[0].body;
       ASSERT_EQ(std::uint8_t(r[1]), c.ids[k]);
-      const auto* st = data::find_structure(c.ids[k]);
+      const auto* st = tables::find_structure(c.ids[k]);
       ASSERT_NE(st, nullptr);
-      const int data_bytes = data::struct_data_bytes(*st);
+      const int data_bytes = tables::struct_data_bytes(*st);
       EXPECT_EQ(be16(r, 2), 4 + data_bytes);
-      ASSERT_EQ(r.size(), std::size_t(4 + data_bytes + 2 * data::struct_alt_fields(*st)));
+      ASSERT_EQ(r.size(), std::size_t(4 + data_bytes + 2 * tables::struct_alt_fields(*st)));
       if (k + 1 == c.ids.size()) {
         std::vector<int> alt;
         for (std::size_t i = 4 + data_bytes; i < r.size(); i += 2) {
           alt.push_back(std::uint8_t(r[i]));
-          EXPECT_EQ(std::uint8_t(r[i + 1]), data::bit_table_count(data::find_bit_adr(std::uint8_t(r[i]))));
+          EXPECT_EQ(std::uint8_t(r[i + 1]), tables::bit_table_count(tables::find_bit_adr(std::uint8_t(r[i]))));
         }
         EXPECT_EQ(alt, c.alt);
       }
@@ -188,9 +188,9 @@ TEST_F(ProtoSw, EveryOptionEndsInMenuReady) {
           continue;
         }
         ASSERT_EQ(last.type, 0xA6);
-        const auto* st = data::find_structure(std::uint8_t(last.body[1]));
+        const auto* st = tables::find_structure(std::uint8_t(last.body[1]));
         ASSERT_NE(st, nullptr);
-        EXPECT_EQ(be16(last.body, 2), 4 + data::struct_data_bytes(*st));
+        EXPECT_EQ(be16(last.body, 2), 4 + tables::struct_data_bytes(*st));
         ++records;
         got = in(o.kind == sim::OptionKind::Zoom ? "\x1b" : "r\r");
       }
@@ -272,10 +272,10 @@ TEST_F(ProtoSw, ZoomRepeatsAfterEachReplyUntilEsc) {
 
 // The frame number is the text of the last field of a scanned frame.
 std::string frame_number(const std::string& record) {
-  const auto* st = data::find_structure(std::uint8_t(record[1]));
-  const auto fields = data::struct_fields(*st);
+  const auto* st = tables::find_structure(std::uint8_t(record[1]));
+  const auto fields = tables::struct_fields(*st);
   const int len = fields.back().length;
-  std::string t = record.substr(4 + data::struct_data_bytes(*st) - len, len);
+  std::string t = record.substr(4 + tables::struct_data_bytes(*st) - len, len);
   return t.substr(0, t.find(' '));
 }
 
@@ -307,8 +307,8 @@ TEST_F(ProtoSw, WrittenRecordIsStoredAndReadBack) {
   start_windowed();
   auto g = option("203", {"3"});
   ASSERT_EQ(g[0].type, 0xA6);
-  const auto* st = data::find_structure(84);
-  const int n = data::struct_data_bytes(*st);
+  const auto* st = tables::find_structure(84);
+  const int n = tables::struct_data_bytes(*st);
   std::string w = g[0].body.substr(0, 4 + n);
   w[4] = char(0x5A);
   w[4 + n - 1] = char(0xA1);  // an end byte inside the data is data
@@ -401,15 +401,15 @@ TEST_F(ProtoSw, LinkOptionsSendTraceEventsAndChangeTheLink) {
   EXPECT_EQ(be16(m, 22), 2);      // link
   EXPECT_EQ(be16(m, 24), 0x8005);  // DL_CONN_CNF
   // The link record now shows the information transfer phase.
-  const data::TRANSLATION* states = nullptr;
-  for (const auto& t : data::translation_tables())
+  const tables::TRANSLATION* states = nullptr;
+  for (const auto& t : tables::translation_tables())
     if (std::string(t.name) == "Tlapb_states") states = t.entries;
-  const auto* st = data::find_structure(84);
+  const auto* st = tables::find_structure(84);
   std::size_t ofs = 4;
   bool seen = false;
-  for (const auto& f : data::struct_fields(*st)) {
+  for (const auto& f : tables::struct_fields(*st)) {
     if (f.translations == states) {
-      EXPECT_STREQ(data::find_translation(f, std::uint8_t(g[1].body[ofs])), "Info. transfer phase");
+      EXPECT_STREQ(tables::find_translation(f, std::uint8_t(g[1].body[ofs])), "Info. transfer phase");
       seen = true;
     }
     ofs += f.length;

@@ -1,0 +1,77 @@
+// hostwin: the windowed host on the terminal. The command line and logs
+// are the host core's; the debugger front end takes over from there and
+// hands the board's console to the protocol-software front end through the
+// session both share.
+#include <cstdio>
+
+#include "debugger/ui.h"
+#include "debugger/vexil.h"
+#include "host/host.h"
+#include "host/seam.h"
+#include "lib/win.h"
+#include "platform/idle.h"
+#include "platform/input.h"
+#include "platform/ports.h"
+#include "platform/terminal.h"
+#include "protosw/vdifs.h"
+#include "session/session.h"
+#include "sim/inprocess.h"
+
+namespace {
+
+void close_screen() {
+  win::win_lib_close();
+  platform::terminal_close();
+}
+
+void usage() {
+  std::printf(
+      "Usage: hostwin [option ...] [board ...]\n"
+      "\n"
+      "The windowed host: a debugger screen on the target board's monitor (the\n"
+      "first board named), trace and management messages into vexil.ev, errors\n"
+      "into vexil.err.\n"
+      "\n"
+      "%s"
+      "\n"
+      "Options:\n"
+      "  -M   monochrome colours\n"
+      "  -Q   no sound\n"
+      "  -S   switch to the protocol-software screen when a go command or 470SW\n"
+      "       starts software on the board\n"
+      "  -HR, -HP, -HS   record input events into gui.hst / replay them / replay\n"
+      "       them slowly (the screen at the end of a replay goes to gui.scr)\n"
+      "\n"
+      "Keys: type monitor commands in the COMMAND window (Enter sends, Esc drops\n"
+      "the line, Up/Down scroll its history). F1 GO, F2 TRACE, F5 or Alt-X quit,\n"
+      "F8 470SW, F10 the menu bar; F3 R0:R7 and F4 MACRO open their windows once\n"
+      "they exist. Holding Ctrl opens the control menu (shell, abort, reset,\n"
+      "hard reset, input to the user program, exit), also while the host waits\n"
+      "for the board. Where the terminal cannot show a held key:\n%s",
+      host::kBoardArgumentsHelp, platform::stand_in_help().c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (host::info_option(argc, argv, "hostwin", usage)) return 0;
+  dbg::install_frontend();
+  protosw::install_frontend();
+  host::frontend.close_screen = close_screen;
+  // Input recording and replay: gui.hst, and gui.scr at the end of a replay.
+  host::frontend.record_start = [] { win::record_start(); };
+  host::frontend.play_start = [](int mode) { win::play_start(std::int16_t(mode)); };
+  win::history_hooks.poll = [] { return host::com_loop(nullptr); };
+  win::history_hooks.sw_running = [] { return session::vexil_sw_run != 0; };
+  win::history_hooks.end_program = [] { host::goodbye(); };
+  if (platform::ports_open(sim::make_card_backend) != 0) return 1;
+  host::process_args(argc, argv);
+  host::host_open_files();
+  host::TargetBoard = 0;
+
+  if (platform::terminal_open() != 0) return 1;
+  platform::set_input_source(&platform::terminal_input());
+  platform::idle_watch(platform::terminal_fd());
+  win::set_presenter(&platform::terminal_presenter());
+  dbg::debugger_main();
+}

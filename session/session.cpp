@@ -1,0 +1,111 @@
+// The control menu, the shell, the wait turn and the session flags of
+// hostwin, shared by the debugger screen and the protocol-software screen.
+#include "session/session.h"
+
+#include <cstring>
+
+#include "host/host.h"
+#include "platform/idle.h"
+#include "platform/shell.h"
+#include "platform/terminal.h"
+
+namespace session {
+
+std::int16_t vexil_sw_run = 0;
+std::int16_t no_abort_on_exit = 0;
+std::int16_t k9_ready = 1;
+win::MENU* control_menu = nullptr;
+
+namespace {
+int run_abort(std::int16_t) {
+  host::abort_fnc();
+  return 0;
+}
+int run_reset(std::int16_t) {
+  host::soft_fnc();
+  return 0;
+}
+int run_hard(std::int16_t) {
+  host::hard_fnc();
+  return 0;
+}
+
+int no_reply(const char*) { return 0; }
+void nothing() {}
+int not_ready() { return 0; }
+int no_key(win::CMD*) { return 0; }
+}  // namespace
+
+SwConsole sw = {null_fnc, no_key, no_reply, nothing, nothing, nothing, nothing, nothing, nothing, not_ready, nothing};
+
+win::ENTRY control_entries[7] = {
+    {" E - Dos shell ", 'E', 1, 1, dos_fnc},
+    {" A - Abort target ", 'A', 2, 1, run_abort},
+    {" R - Reset target ", 'R', 3, 1, run_reset},
+    {" H - Hard reset ", 'H', 4, 1, run_hard},
+    {" I - User program input ", 'I', 5, 1, input_fnc},
+    {" X - Exit ", 'X', 6, 1, quit_fnc},
+    {"  ", 'Z', 7, 1, null_fnc},
+};
+
+int control_fnc(std::int16_t) {
+  if (!control_menu) control_menu = win::create_menu(nullptr, " CONTROL FUNCTIONS ", 7, 6, control_entries, 40);
+  if (!control_menu) return 0;
+  control_menu->dflt = 6;
+  std::int32_t r[4] = {};
+  if (win::get_next_event(2, r, nullptr)) {
+    if (r[2] == 0 && r[1] >= 0 && r[1] < 7 && control_entries[r[1]].fun)
+      control_entries[r[1]].fun(std::int16_t(r[1]));
+    return 0;
+  }
+  win::do_menu(15, 6, control_menu, 0);
+  return 0;
+}
+
+int input_fnc(std::int16_t) {
+  char text[64] = {};
+  if (win::wprompt_str("ENTER STRING TO BE SENT TO BOARD:", text, 60, 0) == 27) return 0;
+  std::strncat(text, "\n", sizeof text - std::strlen(text) - 1);
+  sw.send_reply(text);
+  return 0;
+}
+
+int dos_fnc(std::int16_t) {
+  win::popup_msg(-2, "\n    type EXIT to return    \n");
+  win::win_lib_suspend();
+  platform::terminal_suspend();
+  platform::run_shell();
+  platform::terminal_resume();
+  win::win_lib_resume();
+  return 0;
+}
+
+int null_fnc(std::int16_t) { return 0; }
+
+int quit_fnc(std::int16_t) {
+  if ((!k9_ready || vexil_sw_run) && !no_abort_on_exit) host::abort_fnc();
+  host::goodbye();
+}
+
+void idle_turn(unsigned long seen, int max_ms) {
+  static int last_shift = 0;
+  if (host::packets_seen != seen) return;
+  // A stand-in key latches a modifier without queueing a key: the next
+  // turn must see it (legend, control menu) before the loop sleeps.
+  const int shift = win::devices.shift_state();
+  if (shift != last_shift) {
+    last_shift = shift;
+    return;
+  }
+  win::devices.present();
+  platform::idle_wait(max_ms);
+}
+
+void reset_session_state() {
+  vexil_sw_run = no_abort_on_exit = 0;
+  k9_ready = 1;
+  delete control_menu;
+  control_menu = nullptr;
+}
+
+}  // namespace session

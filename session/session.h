@@ -1,0 +1,52 @@
+// The hostwin session both front ends share. The monitor dialogue
+// (debugger/) owns the board until a go command or 470SW hands its console
+// to the protocol software (protosw/), and takes it back at the monitor's
+// prompt; both screens offer the same control menu and wait the same way.
+// The debugger reaches the protocol-software console only through `sw`,
+// filled by hostwin's main, so neither front end links the other.
+#pragma once
+#include <cstdint>
+
+#include "lib/win.h"
+
+namespace session {
+
+extern std::int16_t vexil_sw_run;      // the protocol software has the board's console
+extern std::int16_t no_abort_on_exit;  // the last command was PDL: leaving does not abort
+extern std::int16_t k9_ready;          // the monitor is at its prompt
+extern win::ENTRY control_entries[7];
+extern win::MENU* control_menu;
+
+int control_fnc(std::int16_t);
+int input_fnc(std::int16_t);
+int dos_fnc(std::int16_t);
+int null_fnc(std::int16_t);
+// Leaves hostwin, aborting the target board unless the monitor is idle.
+[[noreturn]] int quit_fnc(std::int16_t);
+
+// One turn of a wait loop that found nothing (no packet since seen): show
+// the screen and sleep until the terminal or a board has news, at most
+// max_ms (-1: no bound of its own).
+void idle_turn(unsigned long seen, int max_ms = -1);
+
+// The protocol-software console as the monitor dialogue sees it. Every
+// member has a harmless default, so the debugger runs alone (tests).
+struct SwConsole {
+  int (*control_poll)(std::int16_t);  // usr_fnc of both screens: the held-Ctrl menu
+  int (*kbrd_fnc)(win::CMD*);         // usr_kbrd_fnc
+  int (*send_reply)(const char*);     // a line to the software, at its next poll
+  void (*start)();                    // the software was started
+  void (*auto_play)();                // VEXILsw.hst when 470SW starts it
+  void (*poll)();                     // one turn of the software's screen while the monitor waits
+  void (*screen_init)();              // the software's screen, first time
+  void (*screen_reinit)();            // the software's screen, restored
+  void (*reset)();                    // structures forgotten (abort or reset of the board)
+  int (*ready)();                     // the software asked a question or wants an option
+  void (*clear_ready)();
+};
+extern SwConsole sw;
+
+// State at program start (tests); the seam keeps what main put there.
+void reset_session_state();
+
+}  // namespace session
