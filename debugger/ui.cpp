@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "debugger/macro.h"
 #include "debugger/regs.h"
 #include "debugger/vexil.h"
 #include "debugger/windows.h"
@@ -500,6 +501,7 @@ int quit_key(std::int16_t) { host::goodbye(); }
 
 void reset_ui_state() {
   reset_regs_state();
+  reset_macro_state();
   free_lines();
   std::memset(term_buf, 0, sizeof term_buf);
   term_win = nullptr;

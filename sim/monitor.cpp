@@ -747,6 +747,9 @@ void Monitor::cmd_ma(const std::string& args) {
     for (const auto& m : macros_) show(m);
     return;
   }
+  // Letters and digits, at most kMacroNameLen of them: the host's macro
+  // window shows a name in that many columns and sends it back as shown.
+  if (name.size() > std::size_t(kMacroNameLen)) return line("Invalid Macro Name: " + name);
   for (char c : name)
     if (!std::isalnum(static_cast<unsigned char>(c))) return line("Invalid Macro Name: " + name);
   if (is_command(name)) return line("Invalid Macro Name: " + name + " is a command");

@@ -47,6 +47,7 @@ constexpr char kPagePrompt[] = "Press \"RETURN\" to continue";
 constexpr int kSignOnDelayMs = 30;  // the board is quiet for a while after reset
 constexpr int kPageLines = 20;
 constexpr int kMaxBreakpoints = 8;
+constexpr int kMacroNameLen = 8;  // a macro's list header is "MACRO " and the name
 constexpr long kMaxTraceCount = 0x1000;
 constexpr long kSliceInstructions = 200000;  // about a millisecond of the emulator
 constexpr std::size_t kSliceOutput = 1024;    // program output that ends a slice early

@@ -272,6 +272,8 @@ TEST_F(MonitorTest, MacrosAreDefinedListedRunAndDeleted) {
   send("NOMA SHOW");
   EXPECT_EQ(send("MA"), std::vector<std::string>{"NO MACROS DEFINED"});
   EXPECT_EQ(send("MA BAD-NAME"), std::vector<std::string>{"Invalid Macro Name: BAD-NAME"});
+  EXPECT_EQ(send("MA NINECHARS"), std::vector<std::string>{"Invalid Macro Name: NINECHARS"});
+  EXPECT_EQ(tail, "VEXILbug>");
 }
 
 TEST_F(MonitorTest, LongListingsArePaged) {

@@ -1,0 +1,37 @@
+// Macro window: a form over the monitor's command macros. Its first row
+// shows up to eight macro names as buttons, read from the "MA" listing;
+// choosing one loads its body into the name field and eight body lines,
+// which "write" sends back as a new definition and "delete" drops. A toggle
+// switches the monitor's macro expansion listing (MAL / NOMAL).
+#pragma once
+#include <cstdint>
+
+#include "lib/wstruct.h"
+
+namespace dbg {
+
+constexpr int kMacroData = 572;
+constexpr int kMacroName = 1;      // name field: 8 characters and NUL
+constexpr int kMacroBody = 10;     // body line k at kMacroBody + kMacroLine * k
+constexpr int kMacroLine = 70;     // 69 characters and NUL
+constexpr int kMacroLines = 8;
+constexpr int kMacroListing = 570;  // '0' or '1', then NUL
+constexpr int kMacroNameCol = 6;    // where the name starts in a "MACRO name" header (0-based)
+
+extern char macro_data[kMacroData];
+extern char* macro_e_data;  // the first body line
+extern win::STRUCT_ITEM macro_items[27];
+extern win::STRUCT_DESC macro_struct;
+extern std::int16_t macro_struct_id;
+extern int macro_init_done;
+
+void macro_struct_init();
+void get_macro_data();
+int treat_macro(int act, int item);
+// 0 for a good name; 1 after reporting an empty or invalid one.
+std::int16_t macro_check_name(const char* str);
+
+// State at program start (tests): the window closed, data cleared.
+void reset_macro_state();
+
+}  // namespace dbg
