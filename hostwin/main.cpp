@@ -44,10 +44,11 @@ void usage() {
       "\n"
       "Keys: type monitor commands in the COMMAND window (Enter sends, Esc drops\n"
       "the line, Up/Down scroll its history). F1 GO, F2 TRACE, F5 or Alt-X quit,\n"
-      "F8 470SW, F10 the menu bar; F3 R0:R7 and F4 MACRO open their windows once\n"
-      "they exist. Holding Ctrl opens the control menu (shell, abort, reset,\n"
-      "hard reset, input to the user program, exit), also while the host waits\n"
-      "for the board. Where the terminal cannot show a held key:\n%s",
+      "F8 470SW, F10 the menu bar; F3 R0:R7 the offset registers; F4 MACRO the\n"
+      "macro window (a name loads a macro; Ins edits the name and body lines,\n"
+      "W writes, D deletes, Q closes). Holding Ctrl opens the control menu\n"
+      "(shell, abort, reset, hard reset, input to the user program, exit), also\n"
+      "while the host waits for the board.\n%s",
       host::kBoardArgumentsHelp, platform::stand_in_help().c_str());
 }
 

@@ -1,0 +1,54 @@
+# hostwin's macro window in a real terminal on a running ternasim: F4 opens
+# it, a refused name is reported, a macro typed into the form is written to
+# the monitor, runs from the COMMAND window, and is deleted from F4 again.
+source "$(dirname "$0")/lib.sh"
+SIM="$BUILD/sim/ternasim"
+"$SIM" --card "$E2E_TMP/zic" --boards 1 > "$E2E_TMP/sim.out" &
+E2E_PIDS+=($!)
+for i in $(seq 100); do [ -S "$E2E_TMP/zic" ] && break; sleep 0.05; done
+
+start_pane "TERNA_ZIC=unix:$E2E_TMP/zic $BUILD/debugger/hostwin 300 0; echo AFTER-HOSTWIN rc=\$?"
+wait_for " VEXILBUG: READY"
+keys F4
+wait_for " MACRO DEFINITIONS "
+wait_for "expansion listing: -"
+
+# Ins edits the name field; Down goes on to the body lines.
+keys IC
+keys -l "two words"
+keys Enter
+keys w
+wait_for "INVALID MACRO NAME"
+keys Space
+keys IC
+keys BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace
+keys -l "twice"
+keys Down
+keys -l 'DC \0'
+keys Down
+keys -l 'DC \0+\0'
+keys Enter
+keys w
+wait_for "   TWICE "
+
+# The monitor has it: it runs from the terminal.
+keys q
+wait_for "F4-MACRO"
+keys -l "twice 21"
+keys Enter
+wait_for "00000042 = &66"
+
+# Deleted from the window: the name goes and the monitor has no macro left.
+keys F4
+wait_for "   TWICE "
+keys d
+for i in $(seq 100); do screen_text | grep -qF "   TWICE " || break; sleep 0.05; done
+screen_text | grep -qF "   TWICE " && fail "the deleted macro is still listed"
+keys q
+keys -l "ma"
+keys Enter
+wait_for "NO MACROS DEFINED"
+
+keys F5
+wait_for "AFTER-HOSTWIN rc=0"
+echo "hostwin macro e2e: ok"
