@@ -107,14 +107,22 @@ bool define_line(const char* line) {
   return false;
 }
 
-// False when the name is refused: nothing was sent.
-bool write_macro() {
+// Drops the macro of the name field; false when the name is refused and
+// nothing was sent.
+bool delete_macro() {
   const char* name = macro_data + kMacroName;
   if (macro_check_name(name)) return false;
   char cmd[16];
   std::snprintf(cmd, sizeof cmd, "NOMA %s", name);
   send_silent_cmd(cmd);
-  std::snprintf(cmd, sizeof cmd, "MA %s", name);
+  return true;
+}
+
+// The old definition goes first, then the new one is sent line by line.
+bool write_macro() {
+  if (!delete_macro()) return false;
+  char cmd[16];
+  std::snprintf(cmd, sizeof cmd, "MA %s", macro_data + kMacroName);
   if (define_line(cmd)) {
     // A line of blanks counts as empty: sent, it would end the definition
     // and the lines behind it would run as commands.
@@ -122,15 +130,6 @@ bool write_macro() {
       if (field_not_empty(body_line(k), kBodyLen) && !define_line(body_line(k))) break;
     send_silent_cmd("");
   }
-  return true;
-}
-
-bool delete_macro() {
-  const char* name = macro_data + kMacroName;
-  if (macro_check_name(name)) return false;
-  char cmd[16];
-  std::snprintf(cmd, sizeof cmd, "NOMA %s", name);
-  send_silent_cmd(cmd);
   return true;
 }
 
