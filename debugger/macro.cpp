@@ -79,19 +79,7 @@ void load_macro(int k) {
     show_window();
     return;
   }
-  const std::vector<std::string> reply = all_pages();
-  empty_body();
-  if (reply.size() > std::size_t(kMacroLines) + 1)
-    win::error_msg(" macro contains more then the 8 lines displayed\n  those lines may be lost");
-  for (int i = 1; i <= kMacroLines && std::size_t(i) < reply.size() && !reply[std::size_t(i)].empty(); ++i) {
-    const std::string& l = reply[std::size_t(i)];
-    std::string rest = l.size() > 4 ? l.substr(4) : std::string();
-    if (rest.size() >= std::size_t(kMacroLine)) {
-      rest.resize(kBodyLen);
-      win::error_msg("macro line %d was truncated", i);
-    }
-    std::memcpy(body_line(i - 1), rest.c_str(), rest.size() + 1);
-  }
+  macro_read_body(all_pages());
   const char* name = name_titles[k];
   while (*name == ' ') ++name;
   std::snprintf(macro_data + kMacroName, 9, "%s", name);
@@ -190,20 +178,37 @@ void get_macro_data() {
   const char* l = first_line();
   macro_data[kMacroListing] = l[0] && l[1] == 'N' ? '1' : '0';
   macro_data[kMacroListing + 1] = 0;
+  send_silent_cmd("MA");
+  macro_read_names(begins(first_line(), "NO") ? std::vector<std::string>{} : all_pages());
+}
+
+void macro_read_names(const std::vector<std::string>& list) {
   for (int k = 0; k < kNames; ++k) {
     std::snprintf(name_titles[k], sizeof name_titles[k], "%8s", "");
     macro_items[k].type = kShown;
   }
-  send_silent_cmd("MA");
-  if (begins(first_line(), "NO")) return;
-  const std::vector<std::string> list = all_pages();
   int n = 0;
   for (std::size_t i = 0; i < list.size() && n < kNames; ++i) {
     if (i > 0 && !begins(list[i].c_str(), "MACRO")) continue;  // a body line
     const char* name = list[i].size() > std::size_t(kMacroNameCol) ? list[i].c_str() + kMacroNameCol : "";
-    if (!*name) continue;
+    if (name[std::strspn(name, " ")] == 0) continue;  // no name to ask for
     std::snprintf(name_titles[n], sizeof name_titles[n], "%8.8s", name);
     macro_items[n++].type = win::kItemButton;
+  }
+}
+
+void macro_read_body(const std::vector<std::string>& reply) {
+  empty_body();
+  if (reply.size() > std::size_t(kMacroLines) + 1)
+    win::error_msg(" macro contains more then the 8 lines displayed\n  those lines may be lost");
+  for (int i = 1; i <= kMacroLines && std::size_t(i) < reply.size() && !reply[std::size_t(i)].empty(); ++i) {
+    const std::string& l = reply[std::size_t(i)];
+    std::string rest = l.size() > 4 ? l.substr(4) : std::string();
+    if (rest.size() >= std::size_t(kMacroLine)) {
+      rest.resize(kBodyLen);
+      win::error_msg("macro line %d was truncated", i);
+    }
+    std::memcpy(body_line(i - 1), rest.c_str(), rest.size() + 1);
   }
 }
 

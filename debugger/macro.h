@@ -5,6 +5,8 @@
 // switches the monitor's macro expansion listing (MAL / NOMAL).
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "lib/wstruct.h"
 
@@ -27,6 +29,11 @@ extern int macro_init_done;
 
 void macro_struct_init();
 void get_macro_data();
+// The "MA" listing (all pages, no prompt): up to eight names as buttons,
+// the other name items empty.
+void macro_read_names(const std::vector<std::string>& list);
+// The reply to "MA name" (header first) into the body lines.
+void macro_read_body(const std::vector<std::string>& reply);
 int treat_macro(int act, int item);
 // 0 for a good name; 1 after reporting an empty or invalid one.
 std::int16_t macro_check_name(const char* str);
