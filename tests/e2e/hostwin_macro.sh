@@ -7,7 +7,7 @@ SIM="$BUILD/sim/ternasim"
 E2E_PIDS+=($!)
 for i in $(seq 100); do [ -S "$E2E_TMP/zic" ] && break; sleep 0.05; done
 
-start_pane "TERNA_ZIC=unix:$E2E_TMP/zic $BUILD/debugger/hostwin 300 0; echo AFTER-HOSTWIN rc=\$?"
+start_pane "TERNA_ZIC=unix:$E2E_TMP/zic $BUILD/hostwin/hostwin 300 0; echo AFTER-HOSTWIN rc=\$?"
 wait_for " VEXILBUG: READY"
 keys F4
 wait_for " MACRO DEFINITIONS "
