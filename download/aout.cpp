@@ -25,6 +25,7 @@ void load_aout_file(DL_TOOL& t, const char* name) {
   std::FILE* f = std::fopen(name, "rb");
   if (!f) {
     sys_error(t, name, errno);
+    ++t.faults;
     return;
   }
   std::uint8_t h[kHeader] = {};
@@ -33,6 +34,7 @@ void load_aout_file(DL_TOOL& t, const char* name) {
   const std::uint16_t magic = std::uint16_t(h[2] << 8 | h[3]);
   if (got >= 4 && magic != kOMagic && magic != kNMagic && magic != kZMagic) {
     std::fprintf(t.out, "bad magic (0%o)\n", unsigned(magic));
+    ++t.faults;
     std::fclose(f);
     return;
   }
@@ -40,6 +42,7 @@ void load_aout_file(DL_TOOL& t, const char* name) {
     // No entry address: the load is closed but nothing is started.
     if (read_error) sys_error(t, "read", read_error);
     std::fprintf(t.err, "%s: a.out header cut short (%zu of %zu bytes), nothing loaded\n", name, got, kHeader);
+    ++t.faults;
     const bool go = t.go;
     t.go = false;
     send_closing(t, 0);
@@ -55,7 +58,11 @@ void load_aout_file(DL_TOOL& t, const char* name) {
   std::uint32_t address = offset_address(t, entry);
   std::int64_t sent = 0;
   std::uint8_t chunk[kBlock];
-  while (sent < size) {
+  if (size == 0) {
+    std::fprintf(t.err, "%s: the image is empty (nothing loaded)\n", name);
+    ++t.faults;
+  }
+  while (sent < size && !t.gave_up) {
     const std::size_t want = std::size_t(std::min<std::int64_t>(std::int64_t(kBlock), size - sent));
     const std::size_t n = std::fread(chunk, 1, want, f);
     if (n == 0) {
@@ -66,9 +73,10 @@ void load_aout_file(DL_TOOL& t, const char* name) {
       else
         std::fprintf(t.err, "%s: read returned no data after %lld of %lld bytes\n", name, (long long)sent,
                      (long long)size);
+      ++t.faults;
       break;
     }
-    send_block(t, kCmdData, address, std::span(chunk, n));
+    if (!send_block(t, kCmdData, address, std::span(chunk, n))) break;
     std::fputc('.', t.out);
     std::fflush(t.out);
     address += std::uint32_t(n);

@@ -2,8 +2,14 @@
 // srload and binload.
 #include "download/download.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <unistd.h>
+#include <vector>
 
+#include "platform/about.h"
+#include "platform/clock.h"
 #include "platform/ports.h"
 
 namespace download {
@@ -23,14 +29,53 @@ int parse_hex(const char* arg, std::uint32_t limit, std::uint32_t* value) {
   return 0;
 }
 
-// Waits until the board's acknowledge reads as want; never gives up.
-void wait_ack(DL_TOOL& t, bool want, const char* stuck) {
+// The acknowledge is late: warn (at most once a second), and tell whether
+// to keep waiting.
+bool keep_waiting(DL_TOOL& t, const char* stuck, std::int64_t* since) {
+  const std::int64_t now = platform::now_ms();
+  if (*since < 0) *since = now;
+  platform::PortBackend* card = platform::ports_backend();
+  if (card && card->lost()) {
+    clear_progress(t);
+    std::fprintf(t.err, "%s: the card went away (ternasim stopped?): load stopped\n", t.prog);
+    return false;
+  }
+  if (t.timeout_s > 0 && now - *since >= std::int64_t(t.timeout_s) * 1000) {
+    clear_progress(t);
+    std::fprintf(t.err, "%s: no answer from the board for %d s: load stopped\n", t.prog, t.timeout_s);
+    return false;
+  }
+  if (!t.warned || now - t.warned_ms >= 1000) {
+    clear_progress(t);
+    std::fprintf(t.err, "Warning: Communication failure: %s\n", stuck);
+    if (!t.warned)
+      std::fprintf(t.err, "%s: the board does not answer; still trying (Ctrl-C stops the load%s)\n", t.prog,
+                   t.timeout_s > 0 ? "" : ", --timeout SEC ends it");
+    t.warned = true;
+    t.warned_ms = now;
+  }
+  return true;
+}
+
+// Waits until the board's acknowledge reads as want.
+bool wait_ack(DL_TOOL& t, bool want, const char* stuck) {
+  std::int64_t since = -1;
   for (;;) {
     for (long i = 0; i < kAckTests; ++i)
-      if (bool(platform::inportb(t.base) & kStsAck) == want) return;
-    std::fputs("Warning: Communication failure", t.err);
-    std::fputs(stuck, t.err);
+      if (bool(platform::inportb(t.base) & kStsAck) == want) return true;
+    if (!keep_waiting(t, stuck, &since)) {
+      t.gave_up = true;
+      return false;
+    }
   }
+}
+
+void show_progress(DL_TOOL& t, std::int64_t now) {
+  const std::string text = progress_text(t, now);
+  std::fprintf(t.err, "\r%-78.78s", text.c_str());
+  std::fflush(t.err);
+  t.shown = true;
+  t.shown_ms = now;
 }
 
 }  // namespace
@@ -68,7 +113,8 @@ void select_board(DL_TOOL& t) {
   platform::outportb(t.base, t.control);
 }
 
-void send_byte(DL_TOOL& t, std::uint8_t b) {
+bool send_byte(DL_TOOL& t, std::uint8_t b) {
+  if (t.gave_up) return false;
   const auto base = t.base;
   platform::outportb(std::uint16_t(base + 1), b);
   platform::outportb(base, t.control);
@@ -76,73 +122,186 @@ void send_byte(DL_TOOL& t, std::uint8_t b) {
   t.control |= kCtlStrobe;
   platform::outportb(base, t.control);
   platform::busy_wait(10);
-  wait_ack(t, true, "ACK stuck low\n");
+  if (!wait_ack(t, true, "ACK stuck low")) return false;
   t.control &= std::uint8_t(~kCtlStrobe);
   platform::outportb(base, t.control);
   platform::busy_wait(10);
-  wait_ack(t, false, "ACK stuck high\n");
+  return wait_ack(t, false, "ACK stuck high");
 }
 
-void send_block(DL_TOOL& t, std::uint32_t cmd, std::uint32_t address, std::span<const std::uint8_t> data) {
+bool send_block(DL_TOOL& t, std::uint32_t cmd, std::uint32_t address, std::span<const std::uint8_t> data) {
   const auto h = encode(LOAD_HDR{cmd, address, std::uint32_t(data.size())});
-  for (std::uint8_t b : h) send_byte(t, b);
-  for (std::uint8_t b : data) send_byte(t, b);
+  for (std::uint8_t b : h)
+    if (!send_byte(t, b)) return false;
+  for (std::uint8_t b : data)
+    if (!send_byte(t, b)) return false;
+  if (cmd == kCmdData) {
+    t.bytes += data.size();
+    ++t.blocks;
+    t.last_address = address;
+    if (t.live) {
+      // At most ten updates a second: the terminal is not the bottleneck.
+      const std::int64_t now = platform::now_ms();
+      if (!t.shown || now - t.shown_ms >= 100) show_progress(t, now);
+    }
+  }
+  return true;
 }
 
-void send_closing(DL_TOOL& t, std::uint32_t address) {
-  send_block(t, t.go ? kCmdStart : kCmdDone, offset_address(t, address), {});
+bool send_closing(DL_TOOL& t, std::uint32_t address) {
+  return send_block(t, t.go ? kCmdStart : kCmdDone, offset_address(t, address), {});
 }
 
-int tool_main(int argc, char** argv, LoadFile load_file, const char* help, platform::SimFactory make_sim,
-              std::FILE* out, std::FILE* err) {
-  const char* prog = argc > 0 ? argv[0] : "download";
-  if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
-    std::fprintf(out, "Usage: %s [-g] file... [-add hex] [-sub hex] ... board\n%s", prog, help);
-    return 0;
+std::string progress_text(const DL_TOOL& t, std::int64_t now_ms) {
+  const double secs = double(now_ms - t.started_ms) / 1000.0;
+  const double rate = secs > 0 ? double(t.bytes) / 1024.0 / secs : 0.0;
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "%s: %llu bytes, %llu block%s, %.1f s, %.1f KiB/s, at %08X", t.prog,
+                (unsigned long long)t.bytes, (unsigned long long)t.blocks, t.blocks == 1 ? "" : "s", secs, rate,
+                unsigned(t.last_address));
+  return buf;
+}
+
+void clear_progress(DL_TOOL& t) {
+  if (!t.shown) return;
+  std::fprintf(t.err, "\r%78s\r", "");
+  t.shown = false;
+}
+
+namespace {
+
+// The part of --help that both tools share.
+const char kCommonHelp[] =
+    "  -add HEX        add HEX to every address sent from here on\n"
+    "  -sub HEX        subtract HEX from every address sent from here on\n"
+    "  board           hexadecimal: card base address plus ZEB number (30B: card\n"
+    "                  308, ZEB 3)\n"
+    "  --timeout SEC   give up when the board has not answered for SEC seconds\n"
+    "                  (without it the load waits until Ctrl-C)\n"
+    "  -v, --verbose   a closing summary line also when standard error is no\n"
+    "                  terminal\n"
+    "  -h, --help      this text\n"
+    "  --version       the suite version\n"
+    "\n"
+    "Environment:\n"
+    "  TERNA_ZIC       unset or unix: the card of a running \"ternasim --card\" at\n"
+    "                  its default socket; unix:PATH: the one at PATH; io: real\n"
+    "                  ports (root)\n"
+    "\n"
+    "Exit status: 0 everything loaded; 1 bad command line or no card; 2 a file\n"
+    "could not be read, loaded nothing or had a part skipped (the rest is loaded);\n"
+    "3 the board stopped answering (--timeout) or the card went away.\n";
+
+// Takes --timeout SEC (or =SEC) and -v/--verbose out of the arguments, so
+// that the rest reads as the classic command line. 0, or -1 after a message.
+int take_options(DL_TOOL& t, std::vector<char*>* args) {
+  std::vector<char*> rest;
+  for (std::size_t i = 0; i < args->size(); ++i) {
+    char* a = (*args)[i];
+    if (std::strcmp(a, "-v") == 0 || std::strcmp(a, "--verbose") == 0) {
+      t.verbose = true;
+      continue;
+    }
+    const char* value = nullptr;
+    if (std::strcmp(a, "--timeout") == 0) {
+      if (i + 1 >= args->size()) {
+        std::fprintf(t.err, "%s: --timeout needs a number of seconds\n", t.prog);
+        return -1;
+      }
+      value = (*args)[++i];
+    } else if (std::strncmp(a, "--timeout=", 10) == 0) {
+      value = a + 10;
+    } else {
+      rest.push_back(a);
+      continue;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(value, &end, 10);
+    if (!*value || *end || errno || v < 1 || v > 86400) {
+      std::fprintf(t.err, "%s: --timeout takes whole seconds from 1 to 86400, not \"%s\"\n", t.prog, value);
+      return -1;
+    }
+    t.timeout_s = int(v);
   }
-  if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
-    const char* slash = std::strrchr(prog, '/');
-    std::fprintf(out, "%s (TERNA host suite) 1.0\n", slash ? slash + 1 : prog);
-    return 0;
+  *args = std::move(rest);
+  return 0;
+}
+
+void summary(DL_TOOL& t) {
+  const std::int64_t now = platform::now_ms();
+  if (t.live) {
+    // The progress line becomes the summary.
+    show_progress(t, now);
+    std::fputc('\n', t.err);
+    t.shown = false;
+  } else if (t.verbose) {
+    std::fprintf(t.err, "%s\n", progress_text(t, now).c_str());
   }
-  if (argc < 3) {
-    std::fprintf(out, "Usage: %s [-g] file board\n", prog);
-    return 1;
-  }
+}
+
+}  // namespace
+
+int tool_main(int argc, char** argv, const DL_PROGRAM& program, std::FILE* out, std::FILE* err) {
   DL_TOOL t;
   t.out = out;
   t.err = err;
-  const char* board = argv[argc - 1];
+  t.prog = platform::program_name(argc > 0 ? argv[0] : "download");
+  const char* prog = argc > 0 ? argv[0] : "download";
+  switch (platform::info_request(argc, argv)) {
+    case platform::InfoRequest::Help:
+      std::fprintf(out, "Usage: %s [-g] file... [-add hex] [-sub hex] ... [--timeout SEC] [-v] board\n%s%s", t.prog,
+                   program.help, kCommonHelp);
+      return 0;
+    case platform::InfoRequest::Version:
+      platform::print_version(out, t.prog);
+      return 0;
+    case platform::InfoRequest::None:
+      break;
+  }
+  std::vector<char*> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (take_options(t, &args) != 0) return 1;
+  const int n = int(args.size());
+  if (n < 2) {
+    std::fprintf(out, "Usage: %s [-g] file board\n", prog);
+    return 1;
+  }
+  const char* board = args[std::size_t(n - 1)];
   if (parse_board(board, &t.base, &t.zeb) != 0) {
     std::fprintf(err, "Bad target address: %s\n", board);
     return 1;
   }
-  if (platform::ports_open(make_sim) != 0) return 1;
+  if (platform::ports_open(nullptr, t.prog) != 0) return 1;
+  t.live = program.live_progress && isatty(fileno(err));
+  t.started_ms = platform::now_ms();
   select_board(t);
-  int i = 1;
-  if (std::strcmp(argv[1], "-g") == 0) {
+  int i = 0;
+  if (std::strcmp(args[0], "-g") == 0) {
     t.go = true;
-    i = 2;
+    i = 1;
   }
-  for (; i < argc - 1; ++i) {
-    const bool add = std::strcmp(argv[i], "-add") == 0;
-    if (add || std::strcmp(argv[i], "-sub") == 0) {
-      if (i + 1 >= argc - 1) {
+  for (; i < n - 1 && !t.gave_up; ++i) {
+    const bool add = std::strcmp(args[std::size_t(i)], "-add") == 0;
+    if (add || std::strcmp(args[std::size_t(i)], "-sub") == 0) {
+      if (i + 1 >= n - 1) {
         std::fprintf(out, "Usage: %s [-g] file board\n", prog);
         return 1;
       }
       // A mistyped offset would load everything after it at a wrong address.
-      if (parse_hex32(argv[++i], &t.offset) != 0) {
-        std::fprintf(err, "Bad offset: %s\n", argv[i]);
+      if (parse_hex32(args[std::size_t(++i)], &t.offset) != 0) {
+        std::fprintf(err, "Bad offset: %s\n", args[std::size_t(i)]);
         return 1;
       }
       t.subtract = !add;
       continue;
     }
-    load_file(t, argv[i]);
+    program.load_file(t, args[std::size_t(i)]);
   }
+  if (!t.gave_up) summary(t);
+  clear_progress(t);
   std::fflush(out);
-  return 0;
+  if (t.gave_up) return kExitNoBoard;
+  return t.faults > 0 ? kExitFileFault : 0;
 }
 
 }  // namespace download

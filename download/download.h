@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/ports.h"
@@ -40,10 +41,15 @@ constexpr long kAckTests = 16386;
 // The header in link order.
 std::array<std::uint8_t, 12> encode(const LOAD_HDR& h);
 
+// Exit codes beyond the usage errors (1).
+constexpr int kExitFileFault = 2;  // a file could not be read, loaded nothing, or had a line skipped
+constexpr int kExitNoBoard = 3;    // the board stopped answering (--timeout) or the card went away
+
 // Tool state: one record per run.
 struct DL_TOOL {
   std::FILE* out = stdout;
   std::FILE* err = stderr;
+  const char* prog = "download";  // program name in messages
   std::uint16_t base = 0;      // card I/O base address
   int zeb = 0;                 // board on the card
   std::uint8_t control = 0;    // copy of the last value written to the control port
@@ -51,6 +57,18 @@ struct DL_TOOL {
   bool subtract = true;        // direction of offset
   std::uint32_t start = 0;     // start address of the last termination record
   bool go = false;             // closing blocks start the program
+  int timeout_s = 0;           // give up after this long without an acknowledge (0: never)
+  bool verbose = false;        // closing summary also when err is no terminal
+  bool live = false;           // one-line progress display on err (a terminal)
+  // What happened so far.
+  int faults = 0;              // files or lines that were not loaded as they stand
+  bool gave_up = false;        // the board stopped answering: nothing more is sent
+  bool warned = false;         // the first handshake warning has been written
+  bool shown = false;          // the progress line is on the screen
+  std::int64_t started_ms = 0, shown_ms = 0, warned_ms = 0;
+  std::uint64_t bytes = 0;     // data bytes sent
+  std::uint64_t blocks = 0;    // data blocks sent
+  std::uint32_t last_address = 0;
 };
 
 // The value of a hexadecimal digit (either case), 0xFF for any other character.
@@ -70,24 +88,37 @@ std::uint32_t offset_address(const DL_TOOL& t, std::uint32_t address);
 
 // Writes the select value (ZEB number << 4) to the control port.
 void select_board(DL_TOOL& t);
-// Sends one byte with the send handshake; waits for ever, warning on err
-// after every kAckTests unsuccessful tests of the status.
-void send_byte(DL_TOOL& t, std::uint8_t b);
+// Sends one byte with the send handshake. A board that does not acknowledge
+// draws a warning on err after kAckTests unsuccessful tests of the status
+// (at most one a second) and is waited for again, until --timeout has run
+// out or the card went away: then false, gave_up is set, and every later
+// send returns false at once.
+bool send_byte(DL_TOOL& t, std::uint8_t b);
 // Sends a block: header with count = data.size(), then the data. address is
-// sent as given (offsets are the caller's business).
-void send_block(DL_TOOL& t, std::uint32_t cmd, std::uint32_t address, std::span<const std::uint8_t> data);
+// sent as given (offsets are the caller's business). Data blocks count in
+// the progress display. false once the board is given up.
+bool send_block(DL_TOOL& t, std::uint32_t cmd, std::uint32_t address, std::span<const std::uint8_t> data);
 // The closing block of a file: cmd 3 (7 with go) at address ± offset.
-void send_closing(DL_TOOL& t, std::uint32_t address);
+bool send_closing(DL_TOOL& t, std::uint32_t address);
+
+// The progress text: bytes, blocks, rate and the current address.
+std::string progress_text(const DL_TOOL& t, std::int64_t now_ms);
+// Takes the progress line off the terminal before a message (no-op when none is shown).
+void clear_progress(DL_TOOL& t);
 
 // Loads one file named on the command line; prints its own messages.
 using LoadFile = void (*)(DL_TOOL& t, const char* name);
-// The common main of both tools: --help/--version, usage, board, -g,
-// -add/-sub, then load_file for every file argument in order. Opens the
-// port backend named by TERNA_ZIC (the in-process simulated card when
-// unset, built by make_sim) unless one is installed already. help follows
-// the usage line of --help. Returns the exit code.
-int tool_main(int argc, char** argv, LoadFile load_file, const char* help, platform::SimFactory make_sim,
-              std::FILE* out = stdout, std::FILE* err = stderr);
+struct DL_PROGRAM {
+  LoadFile load_file;
+  const char* help;   // the text after the usage line of --help
+  bool live_progress; // may draw the one-line progress display (binload has its dots)
+};
+// The common main of both tools: -h/--help/--version, usage, --timeout,
+// -v, board, -g, -add/-sub, then load_file for every file argument in
+// order. Opens the port backend named by TERNA_ZIC (unset: the card socket
+// of a running ternasim) unless one is installed already. Returns the exit
+// code: 0, 1 (usage, board, no card), kExitFileFault, kExitNoBoard.
+int tool_main(int argc, char** argv, const DL_PROGRAM& program, std::FILE* out = stdout, std::FILE* err = stderr);
 
 // ---- S-records ----
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "download/download.h"
 
@@ -141,26 +142,48 @@ void parse_srec(std::string_view line, SREC_LINE* rec) {
   }
 }
 
+std::string escaped(std::string_view line) {
+  std::string s;
+  for (char ch : line) {
+    const auto c = std::uint8_t(ch);
+    if (c < 0x20 || c >= 0x7F) {
+      char hx[5];
+      std::snprintf(hx, sizeof hx, "\\x%02X", unsigned(c));
+      s += hx;
+    } else {
+      s += ch;
+    }
+  }
+  return s;
+}
+
 void load_srec_file(DL_TOOL& t, const char* name) {
   std::FILE* f = std::fopen(name, "rb");
   if (!f) {
+    clear_progress(t);
     sys_error(t, name, errno);
+    ++t.faults;
     return;
   }
   LineReader lines(f);
   std::string_view line;
   bool too_long = false;
-  long number = 0;
+  long number = 0, data_records = 0;
   SREC_LINE rec;
-  while (lines.next(&line, &too_long)) {
+  while (!t.gave_up && lines.next(&line, &too_long)) {
     ++number;
     if (too_long)
       rec.kind = SrecKind::TooLong;
     else
       parse_srec(line, &rec);
+    if (rec.kind != SrecKind::Data && rec.kind != SrecKind::Start && rec.kind != SrecKind::Ignored) {
+      clear_progress(t);
+      ++t.faults;
+    }
     switch (rec.kind) {
       case SrecKind::Data:
         send_block(t, kCmdData, offset_address(t, rec.address), std::span(rec.data.data(), rec.count));
+        ++data_records;
         break;
       case SrecKind::Start:
         t.start = rec.address;
@@ -170,7 +193,8 @@ void load_srec_file(DL_TOOL& t, const char* name) {
       case SrecKind::NotSrec: {
         std::string_view shown = line;
         if (!shown.empty() && shown.back() == '\r') shown.remove_suffix(1);
-        std::fprintf(t.err, "Warning: %.*s is not an S-record (discarded)\n", int(shown.size()), shown.data());
+        // The line goes to a terminal: its control bytes are shown, not obeyed.
+        std::fprintf(t.err, "Warning: %s is not an S-record (discarded)\n", escaped(shown).c_str());
         break;
       }
       case SrecKind::TooLong:
@@ -186,7 +210,15 @@ void load_srec_file(DL_TOOL& t, const char* name) {
         break;
     }
   }
-  if (lines.error()) sys_error(t, "read", lines.error());
+  if (lines.error()) {
+    clear_progress(t);
+    sys_error(t, "read", lines.error());
+    ++t.faults;
+  } else if (data_records == 0 && !t.gave_up) {
+    clear_progress(t);
+    std::fprintf(t.err, "Warning: %s holds no S-record data (nothing loaded)\n", name);
+    ++t.faults;
+  }
   send_closing(t, t.start);
   std::fclose(f);
 }

@@ -20,6 +20,8 @@ namespace {
 
 std::unique_ptr<PortBackend> g_backend;
 std::string g_name;
+std::string g_socket_path;  // card socket of a "unix" backend, for reopening
+bool g_check_peer = false;  // the default socket: its server must be this user
 
 class SocketCard final : public PortBackend {
  public:
@@ -59,6 +61,7 @@ class SocketCard final : public PortBackend {
   }
 
   int wake_fd() const override { return fd_; }
+  bool lost() const override { return lost_; }
   void drain_wake() override {
     flush();
     // Between accesses no reply is outstanding: whatever waits is notices.
@@ -88,7 +91,7 @@ class SocketCard final : public PortBackend {
     while (n > 0) {
       ssize_t w = ::send(fd_, p, n, MSG_NOSIGNAL);
       if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) return false;
+      if (w <= 0) return !(lost_ = true);
       p += w;
       n -= std::size_t(w);
     }
@@ -99,7 +102,7 @@ class SocketCard final : public PortBackend {
     while (in_head_ == in_tail_) {
       ssize_t r = ::recv(fd_, in_buf_, sizeof in_buf_, 0);
       if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) return false;
+      if (r <= 0) return !(lost_ = true);
       in_head_ = 0;
       in_tail_ = std::size_t(r);
     }
@@ -112,6 +115,7 @@ class SocketCard final : public PortBackend {
   std::uint8_t in_buf_[256];
   std::size_t in_head_ = 0, in_tail_ = 0;
   bool woken_ = false;
+  bool lost_ = false;
 };
 
 #ifdef TERNA_HAVE_IOPERM
@@ -146,13 +150,70 @@ std::unique_ptr<PortBackend> connect_card_socket(const std::string& path, std::s
   return std::make_unique<SocketCard>(fd);
 }
 
-int ports_open(SimFactory make_sim) {
+std::string default_card_socket() {
+  const char* run = std::getenv("XDG_RUNTIME_DIR");
+  if (run && *run == '/') return std::string(run) + "/ternasim.card";
+  return "/tmp/ternasim-" + std::to_string(::getuid()) + "/card";
+}
+
+namespace {
+
+// The default socket could have been put there by another user of the
+// machine: only a server of this user (or root) is taken.
+bool peer_is_us(int fd) {
+  ucred cred{};
+  socklen_t len = sizeof cred;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
+  return cred.uid == ::getuid() || cred.uid == 0;
+}
+
+std::unique_ptr<PortBackend> connect_selected(std::string* error) {
+  auto b = connect_card_socket(g_socket_path, error);
+  if (b && g_check_peer && !peer_is_us(b->wake_fd())) {
+    if (error) *error = "the socket belongs to another user";
+    return nullptr;
+  }
+  return b;
+}
+
+}  // namespace
+
+int ports_reopen(std::string* error) {
+  if (g_socket_path.empty()) return 0;
+  auto b = connect_selected(error);
+  if (!b) return -1;
+  g_backend = std::move(b);
+  return 0;
+}
+
+int ports_open(SimFactory make_sim, const char* program) {
   if (g_backend) return 0;
   const char* env = std::getenv("TERNA_ZIC");
   std::string sel = env ? env : "";
+  if (sel.empty() && !make_sim) sel = "unix";
+  if (sel == "unix" || sel == "unix:") {
+    g_socket_path = default_card_socket();
+    g_check_peer = true;
+    std::string err;
+    g_backend = connect_selected(&err);
+    if (!g_backend) {
+      const char* who = program ? program : "TERNA_ZIC";
+      std::fprintf(stderr,
+                   "%s: no simulated card answers at %s (%s).\n"
+                   "Start one with \"ternasim --card &\", or set TERNA_ZIC=unix:PATH for another\n"
+                   "ternasim, or TERNA_ZIC=io for a real ZIC card (root).\n",
+                   who, g_socket_path.c_str(), err.c_str());
+      return -1;
+    }
+    g_name = "unix:" + g_socket_path;
+    return 0;
+  }
   if (sel.empty() || sel == "sim") {
     if (!make_sim) {
-      std::fprintf(stderr, "TERNA_ZIC: this program has no built-in simulated card\n");
+      std::fprintf(stderr,
+                   "%s: TERNA_ZIC=sim: this program has no built-in simulated card;\n"
+                   "start \"ternasim --card &\" and leave TERNA_ZIC unset\n",
+                   program ? program : "TERNA_ZIC");
       return -1;
     }
     g_backend = make_sim();
@@ -161,7 +222,9 @@ int ports_open(SimFactory make_sim) {
   }
   if (sel.rfind("unix:", 0) == 0) {
     std::string path = sel.substr(5), err;
-    g_backend = connect_card_socket(path, &err);
+    g_socket_path = path;
+    g_check_peer = false;
+    g_backend = connect_selected(&err);
     if (!g_backend) {
       std::fprintf(stderr, "TERNA_ZIC: cannot reach the card at %s: %s (is ternasim running?)\n",
                    path.c_str(), err.c_str());
@@ -174,8 +237,13 @@ int ports_open(SimFactory make_sim) {
 #ifdef TERNA_HAVE_IOPERM
     // The card sits in the ISA range; grant the whole of it.
     if (::ioperm(0, 0x400, 1) != 0) {
-      std::fprintf(stderr, "TERNA_ZIC=io: real port access refused (%s); it needs root\n",
-                   std::strerror(errno));
+      if (errno == EPERM)
+        std::fprintf(stderr, "TERNA_ZIC=io: real port access refused: it needs root (CAP_SYS_RAWIO)\n");
+      else if (errno == ENOSYS)
+        std::fprintf(stderr, "TERNA_ZIC=io: this kernel offers no port access (ioperm: %s)\n",
+                     std::strerror(errno));
+      else
+        std::fprintf(stderr, "TERNA_ZIC=io: real port access failed (%s)\n", std::strerror(errno));
       return -1;
     }
     g_backend = std::make_unique<RealPorts>();
@@ -186,12 +254,13 @@ int ports_open(SimFactory make_sim) {
     return -1;
 #endif
   }
-  std::fprintf(stderr, "TERNA_ZIC=%s: expected sim, unix:PATH or io\n", sel.c_str());
+  std::fprintf(stderr, "TERNA_ZIC=%s: expected sim, unix, unix:PATH or io\n", sel.c_str());
   return -1;
 }
 
 void ports_set(std::unique_ptr<PortBackend> backend) {
   g_backend = std::move(backend);
+  g_socket_path.clear();
   g_name = g_backend ? "test" : "";
 }
 

@@ -2,6 +2,7 @@
 // backend chosen at start from TERNA_ZIC:
 //   unset or "sim"  the simulated card, in this process (factory from the program)
 //   "unix:PATH"     the card of a running ternasim, over a Unix-domain socket
+//   "unix"          the same at the default socket (default_card_socket())
 //   "io"            real x86 ports through ioperm (root only)
 // No program touches real ports unless "io" is asked for.
 #pragma once
@@ -22,13 +23,27 @@ class PortBackend {
   virtual void drain_wake() {}
   // Milliseconds until the backend has something time-driven to do, -1: nothing.
   virtual int next_event_ms() { return -1; }
+  // The card went away for good (its socket closed); reads float high.
+  virtual bool lost() const { return false; }
 };
 
 using SimFactory = std::unique_ptr<PortBackend> (*)();
 
 // Opens the backend named by TERNA_ZIC (make_sim builds the in-process card).
-// Returns 0, or -1 after a message on standard error. Opening twice is a no-op.
-int ports_open(SimFactory make_sim);
+// With TERNA_ZIC unset, a program with make_sim gets the in-process card and
+// one without it (the download tools) the card of a ternasim at the default
+// socket. Returns 0, or -1 after a message on standard error (program names
+// the program in it). Opening twice is a no-op.
+int ports_open(SimFactory make_sim, const char* program = nullptr);
+// Opens the same backend again after its card went away (ternasim was
+// restarted). The in-process card and real ports are kept as they are.
+// 0, or -1 when the card still cannot be reached (why in *error).
+int ports_reopen(std::string* error);
+
+// The card socket of a ternasim started without a path:
+// $XDG_RUNTIME_DIR/ternasim.card, else /tmp/ternasim-UID/card (a directory
+// only this user can enter).
+std::string default_card_socket();
 // Installs a backend directly (tests); nullptr removes it.
 void ports_set(std::unique_ptr<PortBackend> backend);
 PortBackend* ports_backend();

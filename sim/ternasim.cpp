@@ -7,15 +7,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <getopt.h>
 #include <memory>
 #include <poll.h>
+#include <sys/stat.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
+#include "platform/about.h"
 #include "platform/clock.h"
+#include "platform/ports.h"
 #include "sim/inprocess.h"
 #include "sim/mng_script.h"
 #include "sim/serial_link.h"
@@ -28,12 +32,17 @@ void on_signal(int) { g_stop = 1; }
 void on_dump_signal(int) { g_dump = 1; }
 
 const char kUsage[] =
-    "Usage: ternasim [--card PATH] [--base HEX] [--boards N] [--pty N] [--ram MIB]\n"
-    "                [--dump PATH]\n"
+    "Usage: ternasim [--card[=PATH]] [--base HEX] [--boards N] [--pty N] [--ram MIB]\n"
+    "                [--dump PATH] [OPTION]...\n"
     "\n"
     "Simulates the ZIC card and TERNA boards (debug monitor on every board).\n"
-    "  --card PATH   serve a ZIC card on the Unix-domain socket PATH;\n"
-    "                hosts reach it with TERNA_ZIC=unix:PATH\n"
+    "Options take their value as --opt VALUE or --opt=VALUE.\n"
+    "\n"
+    "  --card [PATH] serve a ZIC card on the Unix-domain socket PATH; without\n"
+    "                PATH on the default socket, which srload, binload and\n"
+    "                TERNA_ZIC=unix use; hosts reach another with\n"
+    "                TERNA_ZIC=unix:PATH. A socket that another ternasim\n"
+    "                still serves is refused\n"
     "  --base HEX    I/O base address of that card (default 300); other bases\n"
     "                get a card of their own on first use\n"
     "  --boards N    boards on the card, ZEB 0 to N-1 (default 8)\n"
@@ -52,9 +61,60 @@ const char kUsage[] =
     "                (form: see README, \"Scripted management traffic\")\n"
     "  --record FILE every management packet the host sends that board, one\n"
     "                line each, in the script's form\n"
-    "  --help        this text\n"
+    "  -h, --help    this text\n"
+    "  --version     the suite version\n"
+    "\n"
     "Stop it with Ctrl-C or SIGTERM. Boards keep their memory for the life of\n"
-    "the process.\n";
+    "the process. Exit status: 0 after a stop, 1 when a socket, pty or file\n"
+    "cannot be set up, 2 for a bad command line.\n";
+
+// A whole number in [lo, hi] in the given base, nothing else. false otherwise.
+bool parse_number(const char* s, int base, long lo, long hi, long* value) {
+  if (!s || !*s) return false;
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(s, &end, base);
+  if (*end || errno || v < lo || v > hi) return false;
+  *value = v;
+  return true;
+}
+
+// Makes sure the directory of the default socket under /tmp is this user's
+// alone; $XDG_RUNTIME_DIR is that already.
+bool prepare_default_dir(const std::string& path) {
+  const std::string dir = path.substr(0, path.rfind('/'));
+  if (std::getenv("XDG_RUNTIME_DIR") && path.rfind(std::getenv("XDG_RUNTIME_DIR"), 0) == 0) return true;
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+    std::fprintf(stderr, "ternasim: %s: %s\n", dir.c_str(), std::strerror(errno));
+    return false;
+  }
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+      (st.st_mode & 077) != 0) {
+    std::fprintf(stderr, "ternasim: %s is not a private directory of this user: not using it\n", dir.c_str());
+    return false;
+  }
+  return true;
+}
+
+// Claims path for the card socket: refused when another ternasim answers
+// there or when it is something else than a socket; a stale socket (its
+// server gone) is removed. 0, or 1 after a message.
+int claim_socket_path(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return 0;
+  if (!S_ISSOCK(st.st_mode)) {
+    std::fprintf(stderr, "ternasim: %s exists and is no socket: not replacing it\n", path.c_str());
+    return 1;
+  }
+  if (platform::connect_card_socket(path, nullptr)) {
+    std::fprintf(stderr, "ternasim: another ternasim serves %s already (stop it, or give --card another path)\n",
+                 path.c_str());
+    return 1;
+  }
+  ::unlink(path.c_str());
+  return 0;
+}
 
 // Writes one board's RAM to path, complete or not at all.
 bool dump_memory(sim::Board& b, const std::string& path) {
@@ -86,52 +146,73 @@ int main(int argc, char** argv) {
   std::string dump_path;
   int boards = 8, ptys = 0, ram_mib = 0;
   unsigned base = 0x300;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    auto value = [&](const char* what) -> const char* {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "ternasim: %s needs %s\n", a.c_str(), what);
-        std::exit(2);
-      }
-      return argv[++i];
-    };
-    if (a == "--help" || a == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else if (a == "--card") {
-      card_path = value("a socket path");
-    } else if (a == "--text") {
-      text_file = value("a file");
-    } else if (a == "--script") {
-      script_file = value("a file");
-    } else if (a == "--record") {
-      record_file = value("a file");
-    } else if (a == "--base") {
-      base = unsigned(std::strtoul(value("a hexadecimal address"), nullptr, 16)) & ~7u;
-    } else if (a == "--boards") {
-      boards = std::atoi(value("a number 1-8"));
-      if (boards < 1 || boards > 8) {
-        std::fprintf(stderr, "ternasim: --boards takes 1 to 8\n");
+  bool card = false;
+  enum { kCard = 256, kBase, kBoards, kPty, kRam, kDump, kText, kScript, kRecord, kVersion };
+  static const option kOptions[] = {
+      {"card", optional_argument, nullptr, kCard},    {"base", required_argument, nullptr, kBase},
+      {"boards", required_argument, nullptr, kBoards}, {"pty", required_argument, nullptr, kPty},
+      {"ram", required_argument, nullptr, kRam},       {"dump", required_argument, nullptr, kDump},
+      {"text", required_argument, nullptr, kText},     {"script", required_argument, nullptr, kScript},
+      {"record", required_argument, nullptr, kRecord}, {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, kVersion},     {nullptr, 0, nullptr, 0},
+  };
+  auto bad = [](const char* what, const char* value) {
+    std::fprintf(stderr, "ternasim: %s, not \"%s\"\n", what, value);
+    return 2;
+  };
+  opterr = 0;
+  for (int c; (c = getopt_long(argc, argv, ":h", kOptions, nullptr)) != -1;) {
+    long v = 0;
+    switch (c) {
+      case 'h':
+        std::fputs(kUsage, stdout);
+        return 0;
+      case kVersion:
+        platform::print_version(stdout, "ternasim");
+        return 0;
+      case kCard:
+        card = true;
+        // "--card PATH" as well as "--card=PATH"; a bare --card is the default socket.
+        if (optarg)
+          card_path = optarg;
+        else if (optind < argc && argv[optind][0] != '-')
+          card_path = argv[optind++];
+        break;
+      case kBase:
+        if (!parse_number(optarg, 16, 0, 0xFFFF, &v)) return bad("--base takes a hexadecimal port address", optarg);
+        base = unsigned(v) & ~7u;
+        break;
+      case kBoards:
+        if (!parse_number(optarg, 10, 1, 8, &v)) return bad("--boards takes 1 to 8", optarg);
+        boards = int(v);
+        break;
+      case kPty:
+        if (!parse_number(optarg, 10, 1, 4, &v)) return bad("--pty takes 1 to 4", optarg);
+        ptys = int(v);
+        break;
+      case kRam:
+        if (!parse_number(optarg, 10, 1, 256, &v)) return bad("--ram takes 1 to 256 (MiB)", optarg);
+        ram_mib = int(v);
+        break;
+      case kDump: dump_path = optarg; break;
+      case kText: text_file = optarg; break;
+      case kScript: script_file = optarg; break;
+      case kRecord: record_file = optarg; break;
+      case ':':
+        std::fprintf(stderr, "ternasim: %s needs a value\n", argv[optind - 1]);
         return 2;
-      }
-    } else if (a == "--dump") {
-      dump_path = value("a file path");
-    } else if (a == "--ram") {
-      ram_mib = std::atoi(value("a size in MiB"));
-      if (ram_mib < 1 || ram_mib > 256) {
-        std::fprintf(stderr, "ternasim: --ram takes 1 to 256\n");
+      default:
+        std::fprintf(stderr, "ternasim: unknown argument %s\n%s", argv[optind - 1], kUsage);
         return 2;
-      }
-    } else if (a == "--pty") {
-      ptys = std::atoi(value("a number 1-4"));
-      if (ptys < 1 || ptys > 4) {
-        std::fprintf(stderr, "ternasim: --pty takes 1 to 4\n");
-        return 2;
-      }
-    } else {
-      std::fprintf(stderr, "ternasim: unknown argument %s\n%s", a.c_str(), kUsage);
-      return 2;
     }
+  }
+  if (optind < argc) {
+    std::fprintf(stderr, "ternasim: unknown argument %s\n%s", argv[optind], kUsage);
+    return 2;
+  }
+  if (card && card_path.empty()) {
+    card_path = platform::default_card_socket();
+    if (!prepare_default_dir(card_path)) return 1;
   }
   if (card_path.empty() && ptys == 0) {
     std::fputs(kUsage, stderr);
@@ -157,7 +238,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::memcpy(sa.sun_path, card_path.c_str(), card_path.size() + 1);
-    ::unlink(card_path.c_str());
+    if (claim_socket_path(card_path) != 0) return 1;
     if (::bind(listen_fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(listen_fd, 4) != 0) {
       std::fprintf(stderr, "ternasim: %s: %s\n", card_path.c_str(), std::strerror(errno));
       return 1;

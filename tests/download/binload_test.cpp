@@ -81,7 +81,7 @@ TEST_F(Binload, BadMagicSendsNothingForThatFile) {
   auto text = file("notes.txt", "hello, this is no image at all\n");
   auto good = file("a.out", aout(0407, 4, 0, 0x100, 4));
   auto r = binload({text, good, "300"});
-  EXPECT_EQ(r.rc, 0);
+  EXPECT_EQ(r.rc, download::kExitFileFault);
   EXPECT_EQ(r.out, "bad magic (066154)\n.\n");  // "ll"
   EXPECT_EQ(blocks(), (std::vector<Block>{{0, 0x100, image(0, 4)}, {3, 0x100, {}}}));
 }
@@ -110,17 +110,14 @@ TEST_F(Binload, OddHeaders) {
       {"huge.out", aout(0407, 0xFFFFFFFF, 0xFFFFFFFF, 0x100, 3), "image ends after 3 of 8589934590 bytes",
        {{0, 0x100, image(0, 3)}, {7, 0x100, {}}}},
       // 0413 with text smaller than the header: nothing to send.
-      {"tiny.out", aout(0413, 8, 0, 0x100, 0), "", {{7, 0x100, {}}}},
+      {"tiny.out", aout(0413, 8, 0, 0x100, 0), "the image is empty", {{7, 0x100, {}}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     card->strobed.clear();
     auto r = binload({"-g", file(c.name, c.content), "300"});
-    EXPECT_EQ(r.rc, 0);
-    if (c.err.empty())
-      EXPECT_EQ(r.err, "");
-    else
-      EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    EXPECT_EQ(r.rc, download::kExitFileFault);
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
     EXPECT_EQ(blocks(), c.sent);
   }
 }

@@ -59,6 +59,7 @@ class RecordingCard final : public platform::PortBackend {
       long& stall = strobe ? stall_ack_low : stall_ack_high;
       if (stall > 0) {
         --stall;
+        if (ms_per_stalled_read) platform::advance_ms(ms_per_stalled_read);
         v = strobe ? std::uint8_t(v & ~download::kStsAck) : std::uint8_t(v | download::kStsAck);
       }
     }
@@ -83,6 +84,11 @@ class RecordingCard final : public platform::PortBackend {
   long status_reads = 0;
   // Status reads that hide the acknowledge while the strobe is up / fake it while down.
   long stall_ack_low = 0, stall_ack_high = 0;
+  // Time each stalled status read takes on the manual clock.
+  int ms_per_stalled_read = 0;
+  // The card's socket closed.
+  bool gone = false;
+  bool lost() const override { return gone; }
 };
 
 // Console of the boards under test: records the end-of-load calls.
@@ -152,7 +158,7 @@ class ToolOnSimCard : public ::testing::Test {
     std::size_t on = 0, en = 0;
     std::FILE* o = open_memstream(&ob, &on);
     std::FILE* e = open_memstream(&eb, &en);
-    r.rc = download::tool_main(int(args.size()), argv.data(), loader, "help text\n", nullptr, o, e);
+    r.rc = download::tool_main(int(args.size()), argv.data(), {loader, "help text\n", false}, o, e);
     std::fclose(o);
     std::fclose(e);
     r.out.assign(ob, on);

@@ -103,7 +103,7 @@ TEST_F(Srload, StartAddressIsKeptFromFileToFileAndEachFileIsClosed) {
 TEST_F(Srload, GoOnlyAsFirstArgumentOtherwiseAFileName) {
   auto f = file("a.s19", rec('1', 0x100, seq(2)));
   auto r = srload({f, "-g", "300"});
-  EXPECT_EQ(r.rc, 0);
+  EXPECT_EQ(r.rc, download::kExitFileFault);
   EXPECT_EQ(r.err, "-g: No such file or directory\n");
   EXPECT_EQ(blocks(), (std::vector<Block>{{0, 0x100, seq(2)}, {3, 0, {}}}));
 }
@@ -134,7 +134,11 @@ TEST_F(Srload, CommandLineErrors) {
       {{"-sub", "12G", "300"}, 1, "", "Bad offset: 12G\n"},
       {{"-add", "100000000", "300"}, 1, "", "Bad offset: 100000000\n"},
       {{"-g", "300"}, 0, "", ""},
-      {{"missing.s19", "300"}, 0, "", "missing.s19: No such file or directory\n"},
+      {{"missing.s19", "300"}, 2, "", "missing.s19: No such file or directory\n"},
+      {{"--timeout", "f", "300"}, 1, "", "srload: --timeout takes whole seconds from 1 to 86400, not \"f\"\n"},
+      {{"--timeout=0", "f", "300"}, 1, "", "srload: --timeout takes whole seconds from 1 to 86400, not \"0\"\n"},
+      {{"f", "300", "--timeout"}, 1, "", "srload: --timeout needs a number of seconds\n"},
+      {{"--timeout", "5", "300"}, 1, "Usage: srload [-g] file board\n", ""},
   };
   for (const auto& c : cases) {
     auto r = srload(c.args);
@@ -148,7 +152,9 @@ TEST_F(Srload, CommandLineErrors) {
 TEST_F(Srload, HelpAndVersion) {
   auto h = srload({"--help"});
   EXPECT_EQ(h.rc, 0);
-  EXPECT_EQ(h.out.rfind("Usage: srload [-g] file... [-add hex] [-sub hex] ... board\n", 0), 0u) << h.out;
+  EXPECT_EQ(h.out.rfind("Usage: srload [-g] file... [-add hex] [-sub hex] ... [--timeout SEC] [-v] board\n", 0), 0u)
+      << h.out;
+  EXPECT_EQ(srload({"-h"}).out, h.out);
   auto v = srload({"--version"});
   EXPECT_EQ(v.rc, 0);
   EXPECT_EQ(v.out, "srload (TERNA host suite) 1.0\n");
@@ -174,13 +180,15 @@ TEST_F(Srload, BadRecordsAreSkippedWithTheirLineNumber) {
       {"S4030000FC\n", "S4030000FC is not an S-record"},
       {"S\n", "S is not an S-record"},
       {"\n", "Warning:  is not an S-record"},
+      // The line is echoed to a terminal: control bytes are shown, not obeyed.
+      {"\x1b]2;owned\x07\x1b[2J\x9b\r\n", "Warning: \\x1B]2;owned\\x07\\x1B[2J\\x9B is not an S-record"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line.substr(0, 40));
     card->strobed.clear();
     auto f = file("bad.s19", good + c.line + good);
     auto r = srload({f, "300"});
-    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(r.rc, download::kExitFileFault);
     EXPECT_NE(r.err.find(c.warning), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(blocks(), (std::vector<Block>{{0, 0x2000, seq(4, 0x10)}, {0, 0x2000, seq(4, 0x10)}, {3, 0, {}}}));
@@ -207,21 +215,64 @@ TEST_F(Srload, LenientForms) {
 
 TEST_F(Srload, ReadErrorEndsTheFileWhichIsStillClosed) {
   auto r = srload({dir, "300"});  // a directory opens but cannot be read
+  EXPECT_EQ(r.rc, download::kExitFileFault);
   EXPECT_EQ(r.err, "read: Is a directory\n");
   EXPECT_EQ(blocks(), (std::vector<Block>{{3, 0, {}}}));
 }
 
-TEST_F(Srload, UnansweredHandshakeWarnsAndKeepsWaiting) {
+TEST_F(Srload, UnansweredHandshakeWarnsAtMostOnceASecondAndKeepsWaiting) {
   auto f = file("a.s19", rec('1', 0x100, seq(2)));
+  card->ms_per_stalled_read = 1;  // one round of tests takes 16 s
   card->stall_ack_low = 2 * download::kAckTests + 7;
   card->stall_ack_high = download::kAckTests + 1;
   auto r = srload({f, "300"});
+  EXPECT_EQ(r.rc, 0);
   EXPECT_EQ(r.err,
-            "Warning: Communication failureACK stuck low\n"
-            "Warning: Communication failureACK stuck low\n"
-            "Warning: Communication failureACK stuck high\n");
+            "Warning: Communication failure: ACK stuck low\n"
+            "srload: the board does not answer; still trying (Ctrl-C stops the load, --timeout SEC ends it)\n"
+            "Warning: Communication failure: ACK stuck low\n"
+            "Warning: Communication failure: ACK stuck high\n");
   EXPECT_EQ(blocks(), (std::vector<Block>{{0, 0x100, seq(2)}, {3, 0, {}}}));
   EXPECT_EQ(memory(0x100, 2), seq(2));
+  // A fast card (rounds far shorter than a second) does not flood the terminal.
+  card->strobed.clear();
+  card->ms_per_stalled_read = 0;
+  card->stall_ack_low = 50 * download::kAckTests;
+  r = srload({f, "300"});
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+}
+
+TEST_F(Srload, TimeoutEndsALoadIntoAnAbsentBoard) {
+  auto f = file("a.s19", rec('1', 0x100, seq(2)) + rec('1', 0x200, seq(2)));
+  card->ms_per_stalled_read = 1;
+  card->stall_ack_low = 1L << 40;  // nobody there
+  auto r = srload({"--timeout", "30", f, f, "300"});
+  EXPECT_EQ(r.rc, download::kExitNoBoard);
+  EXPECT_EQ(r.err,
+            "Warning: Communication failure: ACK stuck low\n"
+            "srload: the board does not answer; still trying (Ctrl-C stops the load)\n"
+            "Warning: Communication failure: ACK stuck low\n"
+            "srload: no answer from the board for 30 s: load stopped\n");
+  EXPECT_EQ(card->strobed[0x300].size(), 1u) << "nothing more is sent after giving up";
+}
+
+TEST_F(Srload, CardThatWentAwayEndsTheLoad) {
+  auto f = file("a.s19", rec('1', 0x100, seq(2)));
+  card->stall_ack_low = 1L << 40;
+  card->gone = true;
+  auto r = srload({f, f, "300"});
+  EXPECT_EQ(r.rc, download::kExitNoBoard);
+  EXPECT_EQ(r.err, "srload: the card went away (ternasim stopped?): load stopped\n");
+}
+
+TEST_F(Srload, VerboseClosingSummary) {
+  auto f = file("a.s19", rec('1', 0x1000, seq(16)) + rec('2', 0x20000, seq(4)));
+  auto quiet = srload({f, "300"});
+  EXPECT_EQ(quiet.err, "");
+  auto r = srload({"-v", f, "--verbose", "300"});
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_EQ(r.err.rfind("srload: 20 bytes, 2 blocks, ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("at 00020000\n"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -1,0 +1,53 @@
+# What a new user meets with srload and ternasim: no simulator running, the
+# default socket, a second ternasim on the same socket, a load into an
+# absent board ended by --timeout, the progress line on a terminal, and the
+# exit codes of files that load nothing.
+source "$(dirname "$0")/lib.sh"
+SIM="$BUILD/sim/ternasim"
+SRLOAD="$BUILD/download/srload"
+export XDG_RUNTIME_DIR=$E2E_TMP
+unset TERNA_ZIC
+printf 'S11370004C4F414445442D42592D53524C4F414419\n' > "$E2E_TMP/text.s19"
+# 16 KiB of records
+python3 -c '
+for i in range(1024):
+    a = 0x10000 + 16 * i
+    b = [19, a >> 8 & 255, a & 255] + [i & 255] * 16
+    print("S1" + "".join("%02X" % x for x in b) + "%02X" % (~sum(b) & 255))
+' > "$E2E_TMP/big.s19"
+
+# No simulator: the tool says how to start one and fails.
+rc=0
+"$SRLOAD" "$E2E_TMP/text.s19" 300 > "$E2E_TMP/none.out" 2>&1 || rc=$?
+[ "$rc" = 1 ] || { cat "$E2E_TMP/none.out"; fail "srload without a card exited $rc"; }
+grep -qF 'Start one with "ternasim --card &"' "$E2E_TMP/none.out" || { cat "$E2E_TMP/none.out"; fail "no hint"; }
+
+# ternasim on its default socket; srload finds it without TERNA_ZIC.
+"$SIM" --card --boards 1 > "$E2E_TMP/sim.out" &
+E2E_PIDS+=($!)
+for i in $(seq 100); do [ -S "$E2E_TMP/ternasim.card" ] && break; sleep 0.05; done
+[ -S "$E2E_TMP/ternasim.card" ] || fail "no default socket"
+rc=0
+"$SIM" --card > "$E2E_TMP/second.out" 2>&1 || rc=$?
+[ "$rc" = 1 ] && grep -qF "another ternasim serves" "$E2E_TMP/second.out" || fail "second ternasim: rc $rc"
+
+# Exit codes: a good file, one that is missing, one without records.
+"$SRLOAD" "$E2E_TMP/text.s19" 300 || fail "good load failed"
+echo "hello" > "$E2E_TMP/none.s19"
+for f in missing.s19 none.s19; do
+  rc=0
+  "$SRLOAD" "$E2E_TMP/text.s19" "$E2E_TMP/$f" 300 2> /dev/null || rc=$?
+  [ "$rc" = 2 ] || fail "srload with $f exited $rc"
+done
+
+# On a terminal: the progress line, then the summary; an absent board (ZEB 3)
+# warns once with the way out and --timeout ends the load with exit 3.
+start_pane "'$SRLOAD' '$E2E_TMP/big.s19' 300; echo rc=\$?; '$SRLOAD' --timeout 2 '$E2E_TMP/text.s19' 303; echo rc=\$?"
+wait_for "srload: 16384 bytes, 1024 blocks" 30
+wait_for "rc=0"
+wait_for "rc=3" 10
+screen_text | grep -qF "Warning: Communication failure: ACK stuck low" || fail "no warning"
+screen_text | grep -qF "Ctrl-C stops the load" || fail "no way out named"
+screen_text | grep -qF "no answer from the board for 2 s: load stopped" || fail "no timeout message"
+[ "$(screen_text | grep -c 'the board does not answer')" = 1 ] || fail "the hint is repeated"
+echo "download_faults e2e: ok"
