@@ -9,6 +9,7 @@
 #include "host/mng.h"
 #include "host/seam.h"
 #include "host/zeb.h"
+#include "platform/about.h"
 #include "platform/clock.h"
 #include "platform/serial.h"
 
@@ -146,15 +147,15 @@ void process_args(int argc, char** argv) {
 }
 
 bool info_option(int argc, char** argv, const char* program, void (*usage)()) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
+  switch (platform::info_request(argc, argv)) {
+    case platform::InfoRequest::Help:
       usage();
       return true;
-    }
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("%s %d.%d\n", program, host_ver, host_rev);
+    case platform::InfoRequest::Version:
+      platform::print_version(stdout, program);
       return true;
-    }
+    case platform::InfoRequest::None:
+      break;
   }
   return false;
 }

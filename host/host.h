@@ -63,8 +63,8 @@ extern bool accept_options;
 // Stop bits used when a serial board is opened (hostcon uses 2).
 extern int serial_stop_bits;
 
-// --help (usage() is called) or --version anywhere on the command line:
-// answers them and returns true; the program then ends.
+// -h/--help (usage() is called) or --version anywhere on the command line:
+// answers them (the suite's version) and returns true; the program then ends.
 bool info_option(int argc, char** argv, const char* program, void (*usage)());
 
 // How board arguments and the board environment variables read (--help).

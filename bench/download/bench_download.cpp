@@ -84,7 +84,7 @@ void BM_SrloadEndToEnd(benchmark::State& state) {
     char* argv[] = {a0.data(), a1.data(), a2.data(), nullptr};
     state.ResumeTiming();
     const auto t0 = std::chrono::steady_clock::now();
-    download::tool_main(3, argv, download::load_srec_file, "", nullptr, stdout, g_quiet);
+    download::tool_main(3, argv, {download::load_srec_file, "", false}, stdout, g_quiet);
     best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     state.PauseTiming();
     same = same && std::memcmp(b.memory().data(), g_image.data(), kImage) == 0;
