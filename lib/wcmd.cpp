@@ -215,7 +215,7 @@ WIND* win_on_frame(std::int16_t col, std::int16_t row) {
   for (WIND* w = win_list; w; w = w->next) {
     int fx = w->x_base - 1, fy = w->y_base - 1, fx1 = w->x_base + w->l_len, fy1 = w->y_base + w->n_lines;
     if (fx < col && col < fx1 && fy < row && row < fy1) return nullptr;
-    if (win_treat_sb(w)) return nullptr;
+    if (win_treat_sb(w, col, row)) return nullptr;
     if (fx <= col && col <= fx1 && fy <= row && row <= fy1) {
       if (freeze_on) return nullptr;
       wactive(w);
@@ -225,13 +225,13 @@ WIND* win_on_frame(std::int16_t col, std::int16_t row) {
   return nullptr;
 }
 
-int win_treat_sb(WIND* w) {
+int win_treat_sb(WIND* w, std::int16_t col, std::int16_t row) {
   if (!w || w->type != 3) return 0;
-  if (bar_mouse_input(w->xbar, mstat[0], mstat[1])) {
+  if (bar_mouse_input(w->xbar, col, row)) {
     scroll_win_refresh(w);
     return 1;
   }
-  if (w->rfrsh && bar_mouse_input(w->ybar, mstat[0], mstat[1])) {
+  if (w->rfrsh && bar_mouse_input(w->ybar, col, row)) {
     w->rfrsh(w->yscroll);
     return 1;
   }

@@ -14,7 +14,8 @@ extern std::int16_t px, py;          // top-left cell of that outline
 int wcmd(WIND* w, CMD cmd);
 int win_move(WIND* w, std::int16_t dx, std::int16_t dy, std::int16_t temp);
 WIND* win_on_frame(std::int16_t col, std::int16_t row);
-int win_treat_sb(WIND* w);
+// A press at (col, row) on one of w's scroll bars: the bar moves, 1.
+int win_treat_sb(WIND* w, std::int16_t col, std::int16_t row);
 int win_set(WIND* w, char c);
 int wdelete(WIND* w);
 int wgetstr(WIND* w, char* line);

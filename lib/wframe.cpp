@@ -82,6 +82,10 @@ std::int16_t show_popup(std::int16_t kind) {
   int y = (25 - n) / 2 - 2, y1 = y + n + 2;
   if (kind == 1) ++y1;
 
+  // The pointer comes off before the screen is saved, as under a menu:
+  // putting the screen back must not bring back a pointer cell.
+  std::int16_t st[3];
+  cursor_mouse_xy(st, 0);
   Rect under{x, y, x1 + 2, y1 + 1}, shadow{x + 2, y + 1, x1 + 2, y1 + 1};
   std::vector<CELL> saved = save_rect(under);
   std::vector<CELL> sh = save_rect(shadow);

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "lib/wcmd.h"
+#include "lib/whistory.h"
 #include "lib/winit.h"
 #include "lib/wkbrd.h"
 #include "lib/wio.h"
@@ -142,7 +143,7 @@ int delete_mouse_cmd(MOUSE_CMD* area) {
 }
 
 int do_mouse_cmd(std::int16_t col, std::int16_t row, std::int16_t right) {
-  if (!right && win_mouse_move()) return 0;
+  if (!right && win_mouse_move(col, row)) return 0;
   const std::int16_t mask = std::int16_t(right + 1);
   for (MOUSE_CMD* m = MOUSE_CMD_LIST; m; m = m->next) {
     if (!in_erea(col, row, m) || !(m->button & mask)) continue;
@@ -158,12 +159,16 @@ int do_mouse_cmd(std::int16_t col, std::int16_t row, std::int16_t right) {
   return 1;
 }
 
-int win_mouse_move() {
+int win_mouse_move(std::int16_t col, std::int16_t row) {
+  // The window and the start are those of the press: the driver may
+  // already report the motion that followed it.
+  WIND* w = win_on_frame(col, row);
+  // A replayed press only activates: the recording holds the move itself.
+  if (!w || play_inputs) return 0;
   std::int16_t c, r, b;
   win_mouse_rel(&c, &r, &b);
-  WIND* w = win_on_frame(c, r);
-  if (!(b & 1) || !w) return 0;
-  const std::int16_t sx = c, sy = r;
+  if (!(b & 1)) return 0;
+  const std::int16_t sx = col, sy = row;
   std::int16_t dx = 0, dy = 0;
   win_move(w, 0, 0, 1);
   for (;;) {

@@ -27,6 +27,8 @@ MOUSE_CMD* assign_mouse_cmd(std::int16_t x, std::int16_t y, std::int16_t x1, std
                             std::int16_t type, MouseFn func, WIND* w);
 int delete_mouse_cmd(MOUSE_CMD* area);
 int do_mouse_cmd(std::int16_t col, std::int16_t row, std::int16_t right);
-int win_mouse_move();
+// Drags the window whose frame holds the press at (col, row) while the
+// left button stays down; 1 when it did.
+int win_mouse_move(std::int16_t col, std::int16_t row);
 
 }  // namespace win
