@@ -19,9 +19,20 @@
 
 namespace {
 
+// Said on the terminal once the screen is given back (a replay whose
+// screen pictures could not be written).
+char closing_note[200] = {};
+
 void close_screen() {
   win::win_lib_close();
   platform::terminal_close();
+  if (closing_note[0]) std::fprintf(stderr, "%s\n", closing_note);
+}
+
+// The end of a replay ends the program, as an unattended run.
+void replay_ended(const char* problem) {
+  if (problem) std::snprintf(closing_note, sizeof closing_note, "%s", problem);
+  host::goodbye();
 }
 
 void usage() {
@@ -64,7 +75,7 @@ int main(int argc, char** argv) {
   host::frontend.play_start = [](int mode) { win::play_start(std::int16_t(mode)); };
   win::history_hooks.poll = [] { return host::com_loop(nullptr); };
   win::history_hooks.sw_running = [] { return session::vexil_sw_run != 0; };
-  win::history_hooks.end_program = [] { host::goodbye(); };
+  win::history_hooks.replay_ended = replay_ended;
   if (platform::ports_open(sim::make_card_backend) != 0) return 1;
   host::process_args(argc, argv);
   host::host_open_files();

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
 #include <string>
 
 #include "lib/wframe.h"
@@ -16,7 +18,9 @@
 #include "lib/wkbrd.h"
 #include "lib/wmouse.h"
 #include "lib/wwind.h"
+#include "lib/wio.h"
 #include "platform/clock.h"
+#include "platform/picture.h"
 #include "platform/screen.h"
 
 namespace win {
@@ -36,37 +40,27 @@ ENTRY history_ents[3] = {
 namespace {
 constexpr const char* kEventFile = "gui.hst";
 constexpr const char* kSnapFile = "gui.scr";
+constexpr const char* kPictureBase = "gui";  // gui.txt and gui.html
 constexpr const char* kOutOfOrder = "OUT OF ORDER HISTORY EVENT, FINISH HISTORY PLAY";
 // A line: the five numbers, the blank, the text and the period, with room
 // to tell a line that is too long.
-constexpr std::size_t kLineBuf = 5 * 12 + kEventTextMax + 8;
+constexpr std::size_t kLineBuf = 5 * 12 + 4 * kEventTextMax + 8;
 
 std::FILE* event_file = nullptr;
 long line_no = 0;  // of the line read last in a replay
 // A failure found where no popup may open (while a window is being opened,
 // or before the screen is up): shown at the next input turn.
 char pending_msg[200] = {};
-// A snapshot that could not be written is told after the screen is given back.
-char exit_msg[200] = {};
 
 void close_event_file() {
   if (event_file) std::fclose(event_file);
   event_file = nullptr;
 }
 
-void stop_play() {
-  play_inputs = 0;
-  close_event_file();
-}
-
 // "CANNOT <what> gui.hst (<reason>), <outcome>", the reason from errno.
 void defer_msg(const char* what, const char* outcome) {
   std::snprintf(pending_msg, sizeof pending_msg, "CANNOT %s %s (%s), %s", what, kEventFile, std::strerror(errno),
                 outcome);
-}
-
-void tell_at_exit() {
-  if (exit_msg[0]) std::fprintf(stderr, "%s\n", exit_msg);
 }
 
 bool sw_running() { return history_hooks.sw_running && history_hooks.sw_running(); }
@@ -112,6 +106,40 @@ const char* check_values(const HistoryEvent& e) {
 }
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+bool is_control(char c) { return std::uint8_t(c) < 0x20 || c == 0x7F; }
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// "\xHH" at s[i]: the byte, else -1.
+int escaped_byte(std::string_view s, std::size_t i) {
+  if (s.size() < i + 4 || s[i] != '\\' || s[i + 1] != 'x') return -1;
+  const int hi = hex_digit(s[i + 2]), lo = hex_digit(s[i + 3]);
+  return hi < 0 || lo < 0 ? -1 : hi * 16 + lo;
+}
+
+// A text as the file holds it: control bytes (line ends included) as
+// "\xHH", and a backslash that would read as the start of one as "\x5c";
+// every other byte stays as typed, so old files read the same.
+std::string escape_text(std::string_view t) {
+  std::string out;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const char c = t[i];
+    if (is_control(c) || (c == '\\' && i + 1 < t.size() && t[i + 1] == 'x')) {
+      char b[5];
+      std::snprintf(b, sizeof b, "\\x%02x", std::uint8_t(c));
+      out += b;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
 
 // One decimal number of 32 bits after optional blanks.
 bool take_number(std::string_view& s, std::int32_t* out, const char** why) {
@@ -178,21 +206,22 @@ int read_event(HistoryEvent* ev) {
   }
 }
 
+// The replay is over at the end of its file: the screen is kept in gui.scr
+// and its pictures, and the program is told.
 void end_of_replay() {
   stop_play();
-  if (snap_screen() != 0) {
-    std::snprintf(exit_msg, sizeof exit_msg, "cannot write %s: %s", kSnapFile, std::strerror(errno));
-    static bool registered = false;
-    if (!registered) registered = std::atexit(tell_at_exit) == 0;
-  }
-  if (history_hooks.end_program) {
-    history_hooks.end_program();
-    return;
-  }
-  win_lib_close();
-  std::exit(0);
+  char problem[200] = {};
+  if (snap_screen() != 0)
+    std::snprintf(problem, sizeof problem, "cannot write %s and its pictures: %s", kSnapFile, std::strerror(errno));
+  if (history_hooks.replay_ended) history_hooks.replay_ended(problem[0] ? problem : nullptr);
 }
 }  // namespace
+
+int stop_play() {
+  play_inputs = 0;
+  close_event_file();
+  return 0;
+}
 
 int parse_event_line(std::string_view line, HistoryEvent* ev, const char** why) {
   if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
@@ -211,16 +240,25 @@ int parse_event_line(std::string_view line, HistoryEvent* ev, const char** why) 
     *why = line.empty() || line.front() == ' ' ? "period missing after the text" : "blank missing before the text";
     return -1;
   }
-  std::string_view text = line.substr(1, line.size() - 2);
+  const std::string_view raw = line.substr(1, line.size() - 2);
+  std::string text;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (is_control(raw[i])) {
+      *why = "control character in the text";
+      return -1;
+    }
+    const int b = escaped_byte(raw, i);
+    if (b == 0) {
+      *why = "control character in the text";
+      return -1;
+    }
+    if (b > 0) i += 3;
+    text += b >= 0 ? char(b) : raw[i];
+  }
   if (text.size() > std::size_t(kEventTextMax)) {
     *why = "text too long";
     return -1;
   }
-  for (char c : text)
-    if (std::uint8_t(c) < 0x20 || c == 0x7F) {
-      *why = "control character in the text";
-      return -1;
-    }
   if (type < INT16_MIN || type > INT16_MAX) {
     *why = "unknown event type";
     return -1;
@@ -238,8 +276,9 @@ int parse_event_line(std::string_view line, HistoryEvent* ev, const char** why) 
 
 int format_event_line(char* out, std::size_t size, std::int16_t type, std::int32_t r1, std::int32_t r2,
                       std::int32_t r3, std::int32_t r4, const char* text) {
+  const std::string t = escape_text(text ? text : "");
   int n = std::snprintf(out, size, "%d %ld %ld %ld %ld %s.\n", type, long(r1), long(r2), long(r3), long(r4),
-                        text ? text : "");
+                        t.c_str());
   return n < 0 || std::size_t(n) >= size ? -1 : n;
 }
 
@@ -255,6 +294,7 @@ int record_end(std::int16_t) {
   // The stop key goes with the recording; a binding the program made since stays.
   KBRD_CMD& b = ALT_KEYS['y' - 'a'];
   if (b.type == 2 && b.func == record_end) delete_kbrd_cmd(kCmdAlt, 'y');
+  win_lib_unbind(record_end);
   return 0;
 }
 
@@ -277,10 +317,10 @@ void record_event(std::int16_t type, std::int32_t r1, std::int32_t r2, std::int3
     record_inputs = 2;
     bind_stop_key();
   }
-  // A text never spans lines in the file: it ends at a line end.
-  const std::string t(text ? text : "", text ? std::strcspn(text, "\r\n") : 0);
-  std::string out(t.size() + 5 * 12 + 4, '\0');
-  const int n = format_event_line(out.data(), out.size(), type, r1, r2, r3, r4, t.c_str());
+  // Escaped, a byte takes at most four characters of the line.
+  const std::size_t len = text ? std::strlen(text) : 0;
+  std::string out(4 * len + 5 * 12 + 4, '\0');
+  const int n = format_event_line(out.data(), out.size(), type, r1, r2, r3, r4, text);
   out.resize(n < 0 ? 0 : std::size_t(n));
   if (n < 0 || std::fputs(out.c_str(), event_file) < 0 || std::fflush(event_file) != 0) {
     defer_msg("WRITE", "RECORDING STOPPED");
@@ -318,6 +358,8 @@ int get_next_event(std::int16_t expected, std::int32_t r[4], char* text, std::si
   }
   HistoryEvent ev;
   for (;;) {
+    // What the last event did is shown before the pause, as a typed input would be.
+    devices.present();
     platform::wait_ms(play_inputs_slow ? 1000 : 10);
     const int got = read_event(&ev);
     if (got == 0) {
@@ -390,7 +432,22 @@ int snap_screen() {
   std::FILE* f = std::fopen(kSnapFile, "w");
   if (!f) return -1;
   const bool written = std::fwrite(out.data(), 1, n, f) == n;
-  return std::fclose(f) == 0 && written ? 0 : -1;
+  const bool closed = std::fclose(f) == 0;
+  const bool pictures = platform::write_pictures(platform::screen(), kPictureBase) == 0;
+  return closed && written && pictures ? 0 : -1;
+}
+
+int snap_picture(char* base, std::size_t size) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  // A second picture in the same second gets a number of its own.
+  std::snprintf(base, size, "%s-%s", kPictureBase, stamp);
+  for (int i = 2; std::filesystem::exists(std::string(base) + ".txt") && i < 100; ++i)
+    std::snprintf(base, size, "%s-%s-%d", kPictureBase, stamp, i);
+  return platform::write_pictures(platform::screen(), base);
 }
 
 }  // namespace win

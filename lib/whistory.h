@@ -4,7 +4,9 @@
 // by a period). A replay reads the file back at 10 ms (slow: 1 s) a line:
 // the input dispatch, popups, field editors and menus ask get_next_event for
 // the event of their kind instead of waiting for the user. At the end of the
-// file the screen goes into "gui.scr" and the program ends.
+// file the screen goes into "gui.scr" (hex cells) with its pictures
+// "gui.txt" and "gui.html", and the program is told through history_hooks.
+// Texts keep control bytes as "\xHH", so any field's text can be replayed.
 //
 // Event types: 1 field edit, 2 menu choice, 4 popup answer, 5 input (r1: 1
 // mouse press, 2 key, 3 window move, 4 Ctrl watcher), 7 a window the board's
@@ -30,7 +32,9 @@ extern ENTRY history_ents[3];
 struct HistoryHooks {
   int (*poll)() = nullptr;          // one polling pass over the boards
   bool (*sw_running)() = nullptr;   // the board's protocol software runs (null: never)
-  void (*end_program)() = nullptr;  // ends the program after a replay (null: close the library, exit)
+  // Told once when a replay has reached the end of its file, after the
+  // screen was kept; problem is null, or says what could not be written.
+  void (*replay_ended)(const char* problem) = nullptr;
 };
 extern HistoryHooks history_hooks;
 
@@ -54,10 +58,16 @@ int play_start(std::int16_t slow);
 int get_next_event(std::int16_t expected, std::int32_t r[4], char* text,
                    std::size_t text_size = kEventTextMax + 1);
 int whistory_user_fnc(std::int16_t flag);
+// Ends a running replay where it stands (before the popup that says why).
+int stop_play();
 // The menu " LOW HISTORY "; the caller keeps it.
 MENU* create_history_menu();
-// 0, or -1 when "gui.scr" cannot be written.
+// Writes "gui.scr", "gui.txt" and "gui.html": 0, or -1 when one cannot be written.
 int snap_screen();
+// The snapshot key: the screen as it is into <base>.txt and <base>.html,
+// base "gui-YYYYMMDD-HHMMSS" in local time, written into base (size bytes).
+// 0, or -1 when a file cannot be written.
+int snap_picture(char* base, std::size_t size);
 
 // One line of the event file, as read.
 struct HistoryEvent {

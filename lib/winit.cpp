@@ -183,6 +183,17 @@ int win_lib_freeze(FreezeFn reaction) {
   return 0;
 }
 
+int win_lib_unbind(KbrdFn func) {
+  auto drop = [func](KBRD_CMD* table) {
+    for (int i = 0; i < kBindings; ++i)
+      if (table[i].type == 2 && table[i].func == func) table[i] = KBRD_CMD{};
+  };
+  for (SaveSlot& s : slots)
+    if (s.is_busy_num) drop(s.kc_lists);
+  if (freeze_on) drop(kc_list);
+  return 0;
+}
+
 int win_lib_unfreeze() {
   freeze_on = 0;
   if (freeze_error_mc) delete_mouse_cmd(freeze_error_mc);

@@ -33,6 +33,10 @@ std::int16_t win_lib_save();
 int win_lib_restore(std::int16_t n);
 int win_lib_freeze(FreezeFn reaction);
 int win_lib_unfreeze();
+// Empties every binding to func in the screens put aside and in the copy a
+// freeze keeps, so that none of them brings it back (the live tables are
+// the caller's).
+int win_lib_unbind(KbrdFn func);
 void hide_cursor();
 void show_cursor();
 

@@ -4,6 +4,7 @@
 #include "lib/wkbrd.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -69,6 +70,23 @@ void build_line(CELL* line, const KBRD_CMD* table, int n, DrawFn draw) {
     p = draw(std::int16_t(p + 1), std::int16_t(i), &table[i]);
     if (p > kItemsUpTo) break;
   }
+}
+
+bool stops_recording(const CMD& k) {
+  const KBRD_CMD* b = k.type == kCmdAlt ? binding_of(kCmdAlt, std::int16_t(alt_char(k.val))) : nullptr;
+  return b && b->type == 2 && b->func == record_end;
+}
+
+// The snapshot key takes a picture of the screen as it is, before anything
+// else sees the key: it works on every screen, whatever is bound.
+bool snapshot_key(const CMD& k) {
+  if (k.type != kCmdAlt || alt_char(k.val) != kSnapshotKey) return false;
+  char base[64];
+  if (snap_picture(base, sizeof base) == 0)
+    popup_msg(0, "SCREEN SAVED IN %s.txt AND %s.html", base, base);
+  else
+    error_msg("CANNOT SAVE THE SCREEN IN %s.txt (%s)", base, std::strerror(errno));
+  return true;
 }
 
 int draw_letter_item(CELL* line, char prefix, std::int16_t pos, std::int16_t index, const KBRD_CMD* b) {
@@ -233,7 +251,9 @@ int handle_input() {
   std::int32_t r[4] = {};
   if (get_next_event(5, r, nullptr)) {
     input_taken = 1;
-    return exec_handle_input_event(r);
+    exec_handle_input_event(r);
+    devices.present();
+    return 0;
   }
   cursor_mouse_xy(mouse_stat, 1);
   std::int16_t s = std::int16_t(devices.shift_state());
@@ -244,8 +264,12 @@ int handle_input() {
     CMD k;
     get_kbrd_input(&k);
     if (kbrd_move_win(&k)) return 0;
-    record_event(5, 2, k.val, k.type, 0, nullptr);
-    if (do_kbrd_cmd(&k)) return 0;
+    // The key that stops a recording is not part of it.
+    if (!stops_recording(k)) record_event(5, 2, k.val, k.type, 0, nullptr);
+    if (snapshot_key(k) || do_kbrd_cmd(&k)) {
+      devices.present();
+      return 0;
+    }
     if (active)
       wcmd(active, k);
     else if (usr_kbrd_fnc)
@@ -275,15 +299,18 @@ int exec_handle_input_event(const std::int32_t r[4]) {
       break;
     case 2: {
       CMD k{std::int16_t(r[1]), std::int16_t(r[2])};
-      if (!do_kbrd_cmd(&k)) wcmd(active, k);
+      if (!snapshot_key(k) && !do_kbrd_cmd(&k)) wcmd(active, k);
       break;
     }
     case 3: {
       WIND* w = win_on_frame(std::int16_t(r[3] % 256), std::int16_t(r[3] / 256));
-      if (!w)
+      if (!w) {
+        // The replay ends here: the popup must not take the next event as its answer.
+        stop_play();
         error_msg("history execution stoped: bad position of window to move");
-      else
+      } else {
         win_move(w, std::int16_t(r[1]), std::int16_t(r[2]), 0);
+      }
       break;
     }
     case 4:

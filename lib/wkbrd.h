@@ -19,6 +19,10 @@ constexpr std::int16_t kScanF1 = 59, kScanF6 = 64, kScanF10 = 68;
 constexpr std::int16_t kScanHome = 71, kScanUp = 72, kScanPgUp = 73, kScanLeft = 75, kScanRight = 77;
 constexpr std::int16_t kScanEnd = 79, kScanDown = 80, kScanPgDn = 81, kScanDel = 83;
 
+// Alt with this letter writes a picture of the screen (gui-<time>.txt and
+// .html); the library takes it before any binding.
+constexpr char kSnapshotKey = 'p';
+
 constexpr int kFKeys = 10, kLetterKeys = 25, kBindings = kFKeys + 2 * kLetterKeys;
 
 extern KBRD_CMD F_KEYS[kFKeys];

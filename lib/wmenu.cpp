@@ -54,6 +54,10 @@ void save_under(std::int16_t x, std::int16_t y, const MENU& m, std::int16_t t, C
 
 int open_menu(std::int16_t x, std::int16_t y, MENU* m, std::int16_t t, std::int16_t free_flag) {
   if (!m || !menu_fits(*m)) return kMenuCancel;
+  // A menu of its own takes its recorded ending; a menu of the bar is
+  // replayed by the bar, which holds its ending.
+  std::int32_t r[4] = {};
+  if (!free_flag && get_next_event(2, r, nullptr)) return replay_menu_choice(m, r);
   t = t ? 1 : 0;
   m->dflt = std::int16_t(std::clamp<int>(m->dflt, 0, m->entries - 1));
   // The pointer comes off before the screen is saved, so that putting the
@@ -71,6 +75,20 @@ MENU_INIT* mono_mi = &mono_colours_mi;
 std::int16_t MENU_WIDTH = 20;
 std::int16_t menu_choose_with_cntrl = 0;
 std::int16_t menu_press_out[2] = {0, 0};
+
+int replay_menu_choice(MENU* m, const std::int32_t r[4]) {
+  if (r[2] != 0) return int(r[2]);
+  const std::int32_t i = r[1];
+  if (!m || i < 0 || i >= m->entries || !m->ent[i].enable) {
+    // The replay ends here, so that the popup does not take the next event.
+    stop_play();
+    error_msg("history execution stopped: no such menu entry");
+    return kMenuCancel;
+  }
+  if (SAVE_DEFAULT) m->dflt = std::int16_t(i);
+  if (m->ent[i].fun) m->ent[i].fun(std::int16_t(i));
+  return kMenuChosen;
+}
 
 int strfind(char c, const char* text) {
   if (!text) return -1;
@@ -133,10 +151,15 @@ int menu_loop(std::int16_t x, std::int16_t y, MENU* m, CELL* saved, std::int16_t
     if (!free_flag && (r == kMenuLeft || r == kMenuRight)) r = 0;
   } while (r == 0 && !run);
   undisplay_menu(x, y, *m, t, saved);
+  // The title names the bar's menu that this is; a menu of its own has none.
+  const std::int16_t title = free_flag ? last_pulldown_entry : 0;
   if (run && r == 0) {
     if (SAVE_DEFAULT) m->dflt = next;
-    record_event(2, last_pulldown_entry, next, 0, 0, nullptr);
+    record_event(2, title, next, 0, 0, nullptr);
     if (m->ent[next].fun) m->ent[next].fun(next);
+  } else if (!free_flag) {
+    // Cancelled or released: a replay must end this menu the same way.
+    record_event(2, 0, 0, r, 0, nullptr);
   }
   return r;
 }

@@ -66,6 +66,10 @@ int initial_search(MENU m, char c);
 int key_search(MENU m, std::int16_t scan);
 int next_entry(MENU m, std::int16_t current, std::int16_t direction);
 int strfind(char c, const char* text);
+// A recorded menu ending (values of a type 2 event: title, entry, result)
+// acted on without drawing: result 0 runs that entry of m; any other result
+// is returned as it is. An entry m does not have ends the replay with a popup.
+int replay_menu_choice(MENU* m, const std::int32_t r[4]);
 // A hot letter matches the character in either case.
 bool initial_matches(char initial, char c);
 // Waits until a key is there (false) or the mouse reading in state changed

@@ -101,18 +101,9 @@ int pulldown_loop(std::int16_t y, PULLDOWN* p, const CELL* saved) {
   const bool fixed = first_lines_full && p == g_pulldown && y == 1;
   std::int32_t r[4] = {};
   if (get_next_event(2, r, nullptr)) {
-    // A recorded choice from a file: run it only when it names an entry.
-    if (r[2] == 0) {
-      const MENU* m = r[0] >= 0 && r[0] < p->entries ? p->ent[r[0]].m : nullptr;
-      if (m && r[1] >= 0 && r[1] < m->entries) {
-        if (m->ent[r[1]].fun) m->ent[r[1]].fun(std::int16_t(r[1]));
-      } else {
-        error_msg("history execution stopped: no such menu entry");
-        return kMenuCancel;
-      }
-    } else {
-      leave_bar(y, p, fixed, saved);
-    }
+    // A recorded choice runs the entry of the title's menu without drawing.
+    if (r[2] == 0) return replay_menu_choice(r[0] >= 0 && r[0] < p->entries ? p->ent[r[0]].m : nullptr, r);
+    leave_bar(y, p, fixed, saved);
     return int(r[2]);
   }
 

@@ -1,6 +1,7 @@
 // Lines of an input recording through the replay's line reader: no crash,
 // every event it accepts has a known type and a text that fits, and writing
-// it out again gives a line that reads back as the same event.
+// it out again gives a line that reads back as the same event (texts with
+// control bytes included).
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -20,7 +21,7 @@ void check(std::string_view line) {
   bool known = false;
   for (int t : {1, 2, 4, 5, 7, 8}) known |= e.type == t;
   if (!known) std::abort();
-  char out[256];
+  char out[1024];  // an escaped byte takes four characters
   const int n = win::format_event_line(out, sizeof out, e.type, e.r[0], e.r[1], e.r[2], e.r[3], e.text);
   if (n < 0) std::abort();
   win::HistoryEvent again;
@@ -41,11 +42,10 @@ void check_written(const std::uint8_t* data, std::size_t size) {
     r[i] = data[1] & (1 << i) ? v : v % 100;  // mostly small values
   }
   if (data[1] & 0x10) r[0] = 1 + std::abs(r[0] % 4);  // an input kind
+  // Any bytes up to the first zero: control bytes and backslashes are escaped.
   char text[64] = {};
   std::memcpy(text, data + 18, std::min<std::size_t>(size - 18, sizeof text - 1));
-  for (char& c : text)
-    if (c && std::uint8_t(c) < 0x20) c = ' ';
-  char line[256];
+  char line[512];
   const int n = win::format_event_line(line, sizeof line, types[data[0] % 6], r[0], r[1], r[2], r[3], text);
   if (n <= 0) std::abort();
   check(std::string_view(line, std::size_t(n)));

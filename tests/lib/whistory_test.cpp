@@ -109,7 +109,7 @@ class InputHistory : public MenuTest {
           return 0;
         },
         [] { return sw_on; },
-        [] {
+        [](const char*) {
           ended = true;
           screen_at_end = snapshot();
         },
@@ -215,6 +215,7 @@ class InputHistory : public MenuTest {
   std::unique_ptr<PULLDOWN> bar;
 };
 
+// Alt+Y itself is not recorded: replayed, it would reach the active window.
 TEST_F(InputHistory, RecordsEveryKindOfInputOneLineEachAndAltYStops) {
   record_start();
   EXPECT_FALSE(std::filesystem::exists("gui.hst")) << "made at the first event only";
@@ -238,8 +239,7 @@ TEST_F(InputHistory, RecordsEveryKindOfInputOneLineEachAndAltYStops) {
             "5 1 65 24 0 .\n"
             "5 1 5 3 0 .\n"
             "5 3 10 4 773 .\n"
-            "7 1 0 0 0 .\n"
-            "5 2 21 8 0 .\n");
+            "7 1 0 0 0 .\n");
   EXPECT_STREQ(ALT_KEYS['y' - 'a'].name, "") << "the stop key went with the recording";
   EXPECT_EQ(did, (std::vector<std::string>{"entry 1", "answer 1", "name 7181 [bob]", "click 65,24,0"}));
 }
@@ -303,7 +303,7 @@ TEST_F(InputHistory, ReplayStopsWithAPopupAtABadOrOutOfOrderLine) {
     const char* msg;
   };
   const std::string long_text = "1 13 0 0 0 " + std::string(kEventTextMax + 1, 'x') + ".\n";
-  const std::string too_long = "5 2 97 32 0 " + std::string(300, 'x') + ".\n";
+  const std::string too_long = "5 2 97 32 0 " + std::string(700, 'x') + ".\n";
   const Case cases[] = {
       {"lines of two kinds swapped", "4 1 0 0 0 .\n5 2 59 16 0 .\n", "OUT OF ORDER HISTORY EVENT, FINISH HISTORY PLAY"},
       {"unknown event type", "5 1 65 24 0 .\n9 0 0 0 0 .\n", "BAD HISTORY EVENT IN LINE 2 (unknown event type)"},
@@ -434,6 +434,12 @@ TEST(InputHistoryLine, FormatAndParseAgree) {
   ASSERT_EQ(parse_event_line("1 13 0 0 0  a b .\n", &e, &why), 1);
   EXPECT_STREQ(e.text, " a b ");
   EXPECT_EQ(parse_event_line("  \t\r\n", &e, &why), 0);
+  // Control bytes and a backslash that would read as an escape go escaped, and come back.
+  ASSERT_GT(format_event_line(out, sizeof out, 1, 13, 0, 0, 0, "\r\n\\x41\\d"), 0);
+  EXPECT_STREQ(out, "1 13 0 0 0 \\x0d\\x0a\\x5cx41\\d.\n");
+  ASSERT_EQ(parse_event_line(out, &e, &why), 1);
+  EXPECT_STREQ(e.text, "\r\n\\x41\\d");
+  EXPECT_EQ(parse_event_line("1 13 0 0 0 a\\x00b.\n", &e, &why), -1) << "a zero byte ends no text";
 }
 
 }  // namespace
