@@ -50,8 +50,9 @@ void usage() {
       "  -Q   no sound\n"
       "  -S   switch to the protocol-software screen when a go command or 470SW\n"
       "       starts software on the board\n"
-      "  -HR, -HP, -HS   record input events into gui.hst / replay them / replay\n"
-      "       them slowly (the screen at the end of a replay goes to gui.scr)\n"
+      "  -HR, -HP, -HS   record input events into gui.hst (Alt-Y stops) / replay\n"
+      "       them / replay them slowly, one a second; the screen at the end of a\n"
+      "       replay goes to gui.scr, and as pictures to gui.txt and gui.html\n"
       "\n"
       "Keys: type monitor commands in the COMMAND window (Enter sends, Esc drops\n"
       "the line, Up/Down scroll its history). F1 GO, F2 TRACE, F5 or Alt-X quit,\n"
@@ -59,7 +60,8 @@ void usage() {
       "macro window (a name loads a macro; Ins edits the name and body lines,\n"
       "W writes, D deletes, Q closes). Holding Ctrl opens the control menu\n"
       "(shell, abort, reset, hard reset, input to the user program, exit), also\n"
-      "while the host waits for the board.\n%s",
+      "while the host waits for the board. Alt-P writes the screen as it is to\n"
+      "gui-<date>-<time>.txt and .html, on every screen.\n%s",
       host::kBoardArgumentsHelp, platform::stand_in_help().c_str());
 }
 
@@ -73,7 +75,11 @@ int main(int argc, char** argv) {
   // Input recording and replay: gui.hst, and gui.scr at the end of a replay.
   host::frontend.record_start = [] { win::record_start(); };
   host::frontend.play_start = [](int mode) { win::play_start(std::int16_t(mode)); };
-  win::history_hooks.poll = [] { return host::com_loop(nullptr); };
+  win::history_hooks.poll = [] {
+    const int ready = host::com_loop(nullptr);
+    if (ready) dbg::imply_abort_reset(0);
+    return ready;
+  };
   win::history_hooks.sw_running = [] { return session::vexil_sw_run != 0; };
   win::history_hooks.replay_ended = replay_ended;
   if (platform::ports_open(sim::make_card_backend) != 0) return 1;

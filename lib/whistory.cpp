@@ -48,6 +48,11 @@ constexpr std::size_t kLineBuf = 5 * 12 + 4 * kEventTextMax + 8;
 
 std::FILE* event_file = nullptr;
 long line_no = 0;  // of the line read last in a replay
+// A popup answer read where an input was due: the board has still to make
+// the host open that popup (the notice after an abort). It waits here while
+// the board is polled, and the popup takes it when it opens.
+bool answer_held = false;
+HistoryEvent held_answer;
 // A failure found where no popup may open (while a window is being opened,
 // or before the screen is up): shown at the next input turn.
 char pending_msg[200] = {};
@@ -219,6 +224,7 @@ void end_of_replay() {
 
 int stop_play() {
   play_inputs = 0;
+  answer_held = false;
   close_event_file();
   return 0;
 }
@@ -361,6 +367,11 @@ int get_next_event(std::int16_t expected, std::int32_t r[4], char* text, std::si
     // What the last event did is shown before the pause, as a typed input would be.
     devices.present();
     platform::wait_ms(play_inputs_slow ? 1000 : 10);
+    if (answer_held && expected == 4) {
+      ev = held_answer;
+      answer_held = false;
+      break;
+    }
     const int got = read_event(&ev);
     if (got == 0) {
       end_of_replay();
@@ -379,6 +390,14 @@ int get_next_event(std::int16_t expected, std::int32_t r[4], char* text, std::si
       break;
     }
     whistory_user_fnc(0);
+    if (ev.type == 4 && expected == 5 && history_hooks.poll && !answer_held) {
+      held_answer = ev;
+      answer_held = true;
+      for (int i = 0; i < kWindowWaitPolls && answer_held && play_inputs; ++i) history_hooks.poll();
+      if (!play_inputs) return 0;
+      if (!answer_held) continue;  // the popup opened and took its answer
+      answer_held = false;
+    }
     break;
   }
   if (ev.type != expected) {

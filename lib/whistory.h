@@ -30,7 +30,10 @@ extern std::int16_t is_there_anybody_in_here;  // depth of waits for a window th
 extern ENTRY history_ents[3];
 
 struct HistoryHooks {
-  int (*poll)() = nullptr;          // one polling pass over the boards
+  // One polling pass over the boards, as the program's loop makes it. A
+  // replay polls while it waits for a window or a popup that the board makes
+  // the host open.
+  int (*poll)() = nullptr;
   bool (*sw_running)() = nullptr;   // the board's protocol software runs (null: never)
   // Told once when a replay has reached the end of its file, after the
   // screen was kept; problem is null, or says what could not be written.

@@ -257,8 +257,10 @@ int send_reply(const char* s) {
   return session::vexil_sw_run;
 }
 
-int control_poll(std::int16_t) {
-  const int shift = win::devices.shift_state();
+int control_poll(std::int16_t shift_given) {
+  // The state handed in counts with the one held now: a replay hands in
+  // the recorded state of the Ctrl that opened the menu.
+  const int shift = shift_given | win::devices.shift_state();
   if (!(shift & win::kShiftCtrl)) return 0;
   // A zoom or an open flags window keeps Ctrl for itself.
   if (zoom_menu_option || win::bit_struct_id) return 0;

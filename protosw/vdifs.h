@@ -52,6 +52,7 @@ void poll_console(int board, char* answer);
 // returns whether the software still runs.
 int send_reply(const char* s);
 // Idle hook of the window library: a held Ctrl opens the control menu.
+// shift counts with the state held now (a replay hands in the recorded one).
 int control_poll(std::int16_t shift);
 // Poll step while the software runs (board_send's wait loop).
 void vexil_poll();

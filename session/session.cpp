@@ -52,12 +52,7 @@ int control_fnc(std::int16_t) {
   if (!control_menu) control_menu = win::create_menu(nullptr, " CONTROL FUNCTIONS ", 7, 6, control_entries, 40);
   if (!control_menu) return 0;
   control_menu->dflt = 6;
-  std::int32_t r[4] = {};
-  if (win::get_next_event(2, r, nullptr)) {
-    if (r[2] == 0 && r[1] >= 0 && r[1] < 7 && control_entries[r[1]].fun)
-      control_entries[r[1]].fun(std::int16_t(r[1]));
-    return 0;
-  }
+  // A replay gives the menu its recorded ending.
   win::do_menu(15, 6, control_menu, 0);
   return 0;
 }

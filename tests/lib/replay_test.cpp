@@ -261,6 +261,24 @@ TEST_F(Replay, AReplayThatStopsStopsAtItsOwnPopup) {
   }
 }
 
+// The notice after an abort: the board makes the host open a popup some
+// polls after the input that caused it; the replay polls until it opens.
+TEST_F(Replay, APopupTheBoardOpensLaterTakesItsRecordedAnswer) {
+  static int polls = 0;
+  polls = 0;
+  history_hooks.poll = [] {
+    if (++polls == 3) note("answer " + std::to_string(popup_msg(0, "\n     ABORT done     \n")));
+    return 0;
+  };
+  // Recorded yes; a live answer (the presenter's blank) would say no.
+  write_file("gui.hst", "5 2 59 16 0 .\n4 1 0 0 0 .\n5 2 60 16 0 .\n");
+  replay();
+  EXPECT_EQ(did, (std::vector<std::string>{"one", "answer 1", "two"}));
+  EXPECT_EQ(polls, 3);
+  EXPECT_FALSE(rec.ever_showed("OUT OF ORDER"));
+  EXPECT_EQ(ended, 1);
+}
+
 TEST_F(Replay, TextsWithControlBytesAreRecordedEscapedAndReplayedAsTheyWere) {
   const char raw[] = "a\x01\tb\\x41\\c\x7f";
   std::snprintf(field, sizeof field, "%s", raw);

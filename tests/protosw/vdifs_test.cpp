@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -365,6 +366,28 @@ TEST_F(Vdifs, HeldCtrlOpensTheControlMenuUnlessAZoomOrFlagsWindowHasIt) {
   EXPECT_TRUE(seen_text(" CONTROL FUNCTIONS "));
   EXPECT_EQ(win::usr_fnc, protosw::control_poll) << "the idle hook is back";
   EXPECT_EQ(win::menu_choose_with_cntrl, 0);
+}
+
+// On replay the recorded Ctrl reaches the control menu, though Ctrl is not
+// held now, and the menu runs its recorded entry (I: a line to the board).
+TEST_F(Vdifs, ReplayedCtrlOpensTheControlMenuAndRunsItsRecordedEntry) {
+  ScriptConsole& board_sw = software();
+  char tmpl[] = "/tmp/vdifs_test.XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::filesystem::path old_dir = std::filesystem::current_path();
+  std::filesystem::current_path(tmpl);
+  std::FILE* f = std::fopen("gui.hst", "w");
+  std::fputs("5 4 4 0 0 .\n2 0 4 0 0 .\n1 13 0 0 0 hello.\n", f);
+  std::fclose(f);
+  win::usr_fnc = protosw::control_poll;
+  keys(" ");  // would answer an out-of-order popup
+  ASSERT_EQ(win::play_start(0), 0);
+  for (int turn = 0; turn < 10 && win::play_inputs; ++turn) win::handle_input();
+  EXPECT_FALSE(seen_text("OUT OF ORDER"));
+  EXPECT_EQ(board_sw.inputs, std::vector<std::string>{"hello\n"});
+  win::history_hooks = win::HistoryHooks{};
+  std::filesystem::current_path(old_dir);
+  std::filesystem::remove_all(tmpl);
 }
 
 TEST_F(Vdifs, QuitAbortsARunningBoardAndLeaves) {
