@@ -48,10 +48,14 @@ int isxstr(const char* s) {
   return 1;
 }
 
+// Why the last COM name classified as no device could not be used.
+static std::string g_device_problem;
+
 // A name is a serial device when it is one of the COM names the link opens;
 // the device behind it must exist and open for reading.
 static bool names_serial_device(const char* s) {
   static const char* const names[] = {"com1", "COM1", "com2", "COM2", "com3", "COM3", "com4", "COM4"};
+  g_device_problem.clear();
   for (int i = 0; i < 8; ++i) {
     if (std::strncmp(s, names[i], 4) == 0) {
       std::string dev = platform::serial_device(i / 2);
@@ -59,6 +63,7 @@ static bool names_serial_device(const char* s) {
       if (!f) {
         // Opening for reading needs the right group as much as the real open does.
         if (errno == EACCES) return true;
+        g_device_problem = platform::serial_open_error(i / 2, errno);
         return false;
       }
       std::fclose(f);
@@ -140,6 +145,9 @@ void process_args(int argc, char** argv) {
       }
       default:
         std::fprintf(stderr, "Warning: bad parameter (%s). Ignored\n", s);
+        // A COM name whose device is missing is no typing error: say why.
+        if (!g_device_problem.empty()) std::fprintf(stderr, "  %s\n", g_device_problem.c_str());
+        g_device_problem.clear();
         zic = -1;
         break;
     }

@@ -52,6 +52,31 @@ std::string serial_device(int index) {
   return "/dev/ttyS" + std::to_string(index);
 }
 
+std::string serial_open_error(int index, int e) {
+  const std::string dev = serial_device(index);
+  std::string why = dev + ": " + std::strerror(e);
+  if (e == EACCES) {
+    struct stat st{};
+    std::string group = "dialout";
+    gid_t gid = 0;
+    if (::stat(dev.c_str(), &st) == 0) {
+      gid = st.st_gid;
+      if (struct group* g = ::getgrgid(st.st_gid)) group = g->gr_name;
+    }
+    if (gid == 0)
+      // Joining group root would hand out far more than the port.
+      why += " (the device belongs to root: give it a group with a udev rule, e.g. GROUP=\"dialout\", "
+             "MODE=\"0660\", or for now: sudo chmod a+rw " + dev + ")";
+    else
+      why += " (the device belongs to group " + group + "; join it with: usermod -aG " + group +
+             " $USER, then log in again)";
+  } else if (e == ENOENT) {
+    why += " (no such device: is it plugged in? set TERNA_COM" + std::to_string(index + 1) +
+           " to the device to use)";
+  }
+  return why;
+}
+
 int serial_open(int index, int stop_bits, std::string* error) {
   if (!valid(index)) return -1;
   Port& p = ports[size_t(index)];
@@ -59,22 +84,7 @@ int serial_open(int index, int stop_bits, std::string* error) {
   std::string dev = serial_device(index);
   int fd = ::open(dev.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    int e = errno;
-    if (error) {
-      *error = dev + ": " + std::strerror(e);
-      if (e == EACCES) {
-        struct stat st{};
-        std::string group = "dialout";
-        if (::stat(dev.c_str(), &st) == 0) {
-          if (struct group* g = ::getgrgid(st.st_gid)) group = g->gr_name;
-        }
-        *error += " (the device belongs to group " + group + "; join it with: usermod -aG " +
-                  group + " $USER, then log in again)";
-      } else if (e == ENOENT) {
-        *error += " (no such device; set TERNA_COM" + std::to_string(index + 1) +
-                  " to the device to use)";
-      }
-    }
+    if (error) *error = serial_open_error(index, errno);
     return -1;
   }
   termios t{};

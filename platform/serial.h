@@ -15,6 +15,10 @@ std::string serial_device(int index);
 // with a message (which device, why, and for EACCES which group to join).
 int serial_open(int index, int stop_bits, std::string* error);
 void serial_close(int index);
+// Why the device of port index could not be opened (errno e): the device,
+// the system's reason, and what to do about a missing device or a lack of
+// permission.
+std::string serial_open_error(int index, int e);
 bool serial_is_open(int index);
 // Number of received characters waiting (never blocks).
 int serial_waiting(int index);

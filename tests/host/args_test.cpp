@@ -1,6 +1,7 @@
 // Command-line classification and the board table it builds.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
@@ -10,6 +11,7 @@
 #include "host/host.h"
 #include "host/seam.h"
 #include "host/zeb.h"
+#include "platform/serial.h"
 
 namespace {
 
@@ -95,6 +97,43 @@ TEST_F(ProcessArgs, BuildsTheBoardTable) {
     }
     for (int k = 0; k < host::num_boards; ++k) host::pclose(k);
   }
+}
+
+TEST_F(ProcessArgs, MissingDeviceOfAComNameIsNamedWithTheWarning) {
+  setenv("TERNA_COM2", "/nonexistent/ttyUSB9", 1);
+  char a0[] = "hostcon", a1[] = "COM2";
+  char* argv[] = {a0, a1};
+  testing::internal::CaptureStderr();
+  host::process_args(2, argv);
+  unsetenv("TERNA_COM2");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Warning: bad parameter (COM2). Ignored\n"
+            "  /nonexistent/ttyUSB9: No such file or directory (no such device: is it plugged in? set TERNA_COM2 "
+            "to the device to use)\n");
+  EXPECT_EQ(host::num_boards, 0);
+}
+
+TEST(SerialOpenError, PermissionAdviceDependsOnTheDevicesGroup) {
+  // A stand-in device node of group dialout (20 on Debian).
+  const std::string dialout = ::testing::TempDir() + "ttyUSB-dialout-" + std::to_string(::getpid());
+  std::fclose(std::fopen(dialout.c_str(), "w"));
+  const bool have_dialout = ::chown(dialout.c_str(), ::getuid(), 20) == 0;
+  struct Case {
+    std::string dev;
+    const char* advice;
+  } cases[] = {
+      {"/dev/null", "belongs to root: give it a group with a udev rule"},  // group root: never "join root"
+      {dialout, "belongs to group dialout; join it with: usermod -aG dialout $USER"},
+  };
+  for (const auto& c : cases) {
+    if (c.dev == dialout && !have_dialout) continue;
+    setenv("TERNA_COM3", c.dev.c_str(), 1);
+    const std::string why = platform::serial_open_error(2, EACCES);
+    EXPECT_NE(why.find(c.advice), std::string::npos) << why;
+    EXPECT_EQ(why.find("usermod -aG root"), std::string::npos) << why;
+  }
+  unsetenv("TERNA_COM3");
+  std::remove(dialout.c_str());
 }
 
 int mono_calls, record_calls, play_mode;
