@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
   if (platform::ports_open(sim::make_card_backend) != 0) return 1;
   con::argv_ = argv;
   host::process_args(argc, argv);
+  host::refuse_without_boards("hostcon");
 
   struct sigaction sa {};
   sa.sa_handler = on_break;

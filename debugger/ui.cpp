@@ -223,6 +223,7 @@ void send_silent_cmd(const char* cmd) {
 }
 
 void send_verbose_cmd(const char* cmd) {
+  show_running = true;
   sendcmd(cmd);
   char text[134];
   std::snprintf(text, sizeof text, "> %s", cmd);
@@ -283,6 +284,34 @@ void board_to_term() {
       term_out_line(lines[i]);
   }
   if (k9_ready) term_init();
+  win::wflush(term_win);
+}
+
+void board_to_term_running() {
+  // The text so far, oldest first, out of the ring.
+  std::string text;
+  int pos = board_output_long ? (board_out_i + 1) % MAX_OUTPUT : 0;
+  for (int left = MAX_OUTPUT; left > 0 && board_output[pos]; --left, pos = (pos + 1) % MAX_OUTPUT)
+    text += board_output[pos];
+  const std::size_t end = text.rfind('\n');
+  if (end == std::string::npos) return;
+  for (std::size_t from = 0; from <= end;) {
+    const std::size_t nl = text.find('\n', from);
+    std::string line = text.substr(from, nl - from);
+    // A carriage return starts the line again (the one of CR LF ends it).
+    while (!line.empty() && line.back() == '\r') line.pop_back();
+    if (const std::size_t cr = line.rfind('\r'); cr != std::string::npos) line.erase(0, cr + 1);
+    line.resize(std::min<std::size_t>(line.size(), kLineLen));
+    term_out_line(line.c_str());
+    from = nl + 1;
+  }
+  // The unfinished line stays for the next turn or the reply.
+  const std::string rest = text.substr(end + 1);
+  std::memcpy(board_output, rest.data(), rest.size());
+  board_out_i = std::int16_t(rest.size());
+  board_output[board_out_i] = 0;
+  board_output_long = 0;
+  term_scroll(kTermTop);
   win::wflush(term_win);
 }
 

@@ -43,6 +43,9 @@ void send_silent_cmd(const char* cmd);
 void send_verbose_cmd(const char* cmd);
 void read_all();
 void board_to_term();
+// While a command runs: the complete lines the board wrote so far go to
+// the COMMAND window and leave the buffer; the unfinished one stays.
+void board_to_term_running();
 void term_out(const char* line);
 void term_out_line(const char* line);
 int term_scroll(std::int16_t sval);

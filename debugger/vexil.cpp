@@ -210,7 +210,13 @@ void imply_abort_reset(int in_command) {
   k9_print_status(1);
 }
 
+bool show_running = false;
+
 void board_send(const char* cmd) {
+  // Only the command the user sees shows its output while it runs; a
+  // window's own commands keep theirs for the window.
+  const bool verbose = show_running;
+  show_running = false;
   k9_make_busy();
   check_sw_start(cmd);
   std::snprintf(expect_echo, sizeof expect_echo, "%.80s\r", cmd);
@@ -238,6 +244,8 @@ void board_send(const char* cmd) {
       idle_turn(seen, 1000);
     }
   }
+  const std::int64_t asked = platform::now_ms();
+  bool running = false;
   while (!host::debugger_ready && host::num_boards > 0) {
     const unsigned long seen = host::packets_seen;
     host::com_loop(nullptr);
@@ -247,9 +255,42 @@ void board_send(const char* cmd) {
       session::sw.poll();
       if (win::input_taken) continue;
     }
-    idle_turn(seen);
+    // A reply that takes longer than a second is a program running on the
+    // board (GO, or 470SW without -S): the user sees its output and keeps
+    // a way out. Until then keys stay queued for after the reply.
+    if (!vexil_sw_run && !running && platform::now_ms() - asked >= kRunningAfterMs) {
+      running = true;
+      running_started(verbose);
+    }
+    if (running && !vexil_sw_run) {
+      if (verbose) board_to_term_running();
+      running_keys();
+    }
+    idle_turn(seen, running ? 200 : -1);
   }
   imply_abort_reset(1);
+}
+
+void running_started(bool verbose) {
+  k9_print_status(0);
+  if (verbose) {
+    term_out("  (running: F8 aborts it, F5 quits)");
+    win::wflush(term_win);
+  }
+}
+
+void running_keys() {
+  while (win::devices.key_waiting()) {
+    const std::uint16_t code = win::devices.read_key();
+    const int ascii = code & 0xFF, scan = code >> 8;
+    if (ascii == 0 && scan == kScanF5) session::quit_fnc(0);
+    if (ascii == 0 && scan == kScanF8) {
+      host::abort_fnc();
+      continue;
+    }
+    // Anything else would be taken as the next command: the board is busy.
+    if (win::devices.tone) win::devices.tone(880, 30);
+  }
 }
 
 void check_sw_start(const char* cmd) {

@@ -56,6 +56,19 @@ int check_vexil_output();
 void check_debugger_screen();
 void imply_abort_reset(int in_command);
 void board_send(const char* cmd);
+// Set just before a command the user typed (or F1/F2/F8) goes out: its
+// output is shown while it runs, if it runs for long. board_send clears it.
+extern bool show_running;
+// After this long without the reply marker, board_send treats the command
+// as a program running on the board.
+constexpr int kRunningAfterMs = 1000;
+constexpr int kScanF5 = 0x3f, kScanF8 = 0x42;
+// The running state begins: busy status, and for a shown command a line on
+// how to get out.
+void running_started(bool verbose);
+// Keys while a program runs: F5 quits (aborting the board), F8 aborts the
+// board (the monitor's notice ends the wait), others draw a short tone.
+void running_keys();
 void check_sw_start(const char* cmd);
 int sw_init_wait(int start);
 void clean_old_output();

@@ -168,6 +168,13 @@ bool info_option(int argc, char** argv, const char* program, void (*usage)()) {
   return false;
 }
 
+void refuse_without_boards(const char* program) {
+  if (num_boards > 0) return;
+  std::fprintf(stderr, "%s: no board to talk to: name one, e.g. \"%s 300 0\" (%s --help tells more)\n", program,
+               program, program);
+  std::exit(2);
+}
+
 void host_open_files() {
   err_file = std::fopen("vexil.err", "w");
   if (!err_file) {

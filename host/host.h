@@ -67,6 +67,11 @@ extern int serial_stop_bits;
 // answers them (the suite's version) and returns true; the program then ends.
 bool info_option(int argc, char** argv, const char* program, void (*usage)());
 
+// A host with no board left after the command line (none named, or every
+// one ignored with a warning) would open its screen over the warnings and
+// talk to nobody: it says so and ends with exit code 2 instead.
+void refuse_without_boards(const char* program);
+
 // How board arguments and the board environment variables read (--help).
 extern const char kBoardArgumentsHelp[];
 

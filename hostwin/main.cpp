@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
   win::history_hooks.replay_ended = replay_ended;
   if (platform::ports_open(sim::make_card_backend) != 0) return 1;
   host::process_args(argc, argv);
+  host::refuse_without_boards("hostwin");
   host::host_open_files();
   host::TargetBoard = 0;
 

@@ -1,0 +1,35 @@
+# hostwin on a ternasim process: F8 without -S starts the protocol software
+# and the debugger stays in the user's hands (busy status, a line on the way
+# out, F8 aborts back to the monitor, F5 quits within a second); with no
+# usable board it refuses to start instead of opening a screen over its
+# warnings.
+source "$(dirname "$0")/lib.sh"
+SIM="$BUILD/sim/ternasim"
+HOSTWIN="$BUILD/hostwin/hostwin"
+"$SIM" --card "$E2E_TMP/zic" --boards 1 > "$E2E_TMP/sim.out" &
+E2E_PIDS+=($!)
+for i in $(seq 100); do [ -S "$E2E_TMP/zic" ] && break; sleep 0.05; done
+
+start_pane "TERNA_ZIC=unix:$E2E_TMP/zic $HOSTWIN 300 0; echo rc=\$?"
+wait_for "VEXILBUG: READY"
+keys F8
+wait_for "(running: F8 aborts it, F5 quits)" 5
+screen_text | head -1 | grep -qF "VEXILBUG: BUSY" || fail "not busy while 470SW runs"
+keys F8
+wait_for "ABORT done" 5
+keys Enter
+wait_for "VEXILBUG: READY" 5
+keys F8
+wait_for "VEXILBUG: BUSY" 5
+sleep 1.2
+keys F5
+wait_for "rc=0" 1
+
+# No board: every argument ignored (or none given) ends with exit 2 before
+# any screen opens, the warnings and the reason on standard error.
+rc=0
+"$HOSTWIN" zz COM5 > "$E2E_TMP/noboard.out" 2>&1 || rc=$?
+[ "$rc" = 2 ] || { cat "$E2E_TMP/noboard.out"; fail "hostwin without a board exited $rc"; }
+grep -qF "Warning: bad parameter (zz). Ignored" "$E2E_TMP/noboard.out" || fail "warning not shown"
+grep -qF "hostwin: no board to talk to" "$E2E_TMP/noboard.out" || fail "no reason given"
+echo "hostwin_running e2e: ok"
