@@ -473,6 +473,11 @@ void take_pending() {
     legend_menu();
   } else if (pending[kProbe]) {
     pending[kProbe] = false;
+    // A board that went away and came back gets its link opened again.
+    for (int k = 0; k < host::num_boards; ++k) {
+      std::string why;
+      if (host::relink(k, &why) != 0) write_text(("\n Board " + std::to_string(k) + ": " + why + "\n").c_str());
+    }
     for (auto& a : host::args) a.flags &= std::uint8_t(~host::kFailed);
   } else if (pending[kShell]) {
     pending[kShell] = false;

@@ -11,6 +11,7 @@
 #include "host/zeb.h"
 #include "platform/about.h"
 #include "platform/clock.h"
+#include "platform/ports.h"
 #include "platform/serial.h"
 
 namespace host {
@@ -266,13 +267,35 @@ void abort_fnc() {
   pabort(TargetBoard);
 }
 
+int relink(int n, std::string* why) {
+  if (n < 0 || n >= num_boards) return 0;
+  if (args[n].flags & kSerialDevice) {
+    const int port = args[n].zic;
+    if (!(args[n].flags & kFailed) && !platform::serial_hung_up(port)) return 0;
+    return platform::serial_reopen(port, serial_stop_bits, why);
+  }
+  platform::PortBackend* card = platform::ports_backend();
+  if (!card || !card->lost()) return 0;
+  return platform::ports_reopen(why);
+}
+
+// Reset reaches a board that went away and came back (a restarted
+// ternasim, a re-plugged adapter): its link is opened again first.
+static void relink_target() {
+  std::string why;
+  if (relink(TargetBoard, &why) != 0 && frontend.error_popup)
+    frontend.error_popup((" The board's link cannot be opened again:\n  " + why + "  ").c_str());
+}
+
 void soft_fnc() {
+  relink_target();
   if (frontend.k9_print_status) frontend.k9_print_status(0);
   pselect(TargetBoard);
   preset(TargetBoard);
 }
 
 void hard_fnc() {
+  relink_target();
   if (frontend.k9_print_status) frontend.k9_print_status(0);
   pselect(TargetBoard);
   phardreset(TargetBoard);

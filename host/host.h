@@ -3,6 +3,7 @@
 // CONTROL actions and the orderly exit. Shared by hostwin and hostcon; what
 // it needs of a front end it reaches through the seam in host/seam.h.
 #pragma once
+#include <string>
 #include <cstdint>
 #include <cstdio>
 
@@ -66,6 +67,12 @@ extern int serial_stop_bits;
 // -h/--help (usage() is called) or --version anywhere on the command line:
 // answers them (the suite's version) and returns true; the program then ends.
 bool info_option(int argc, char** argv, const char* program, void (*usage)());
+
+// Opens the link of board n again when it went away: a serial board that
+// failed or whose line hung up gets its device reopened, a card board whose
+// ternasim socket closed gets the card reconnected. 0 (also when nothing
+// was to be done), or -1 with the reason in *why.
+int relink(int n, std::string* why);
 
 // A host with no board left after the command line (none named, or every
 // one ignored with a warning) would open its screen over the warnings and

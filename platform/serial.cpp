@@ -122,6 +122,21 @@ void serial_close(int index) {
   p.head = p.tail = 0;
 }
 
+bool serial_hung_up(int index) {
+  if (!valid(index)) return false;
+  Port& p = ports[size_t(index)];
+  if (p.fd < 0) return true;
+  pollfd pf{p.fd, POLLIN, 0};
+  if (::poll(&pf, 1, 0) < 0) return false;
+  return (pf.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+int serial_reopen(int index, int stop_bits, std::string* error) {
+  if (!valid(index)) return -1;
+  serial_close(index);
+  return serial_open(index, stop_bits, error);
+}
+
 bool serial_is_open(int index) { return valid(index) && ports[size_t(index)].fd >= 0; }
 
 int serial_waiting(int index) {

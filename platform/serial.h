@@ -20,6 +20,11 @@ void serial_close(int index);
 // permission.
 std::string serial_open_error(int index, int e);
 bool serial_is_open(int index);
+// The line is gone: the other end of a pty closed, a USB adapter was
+// pulled (or the port is not open).
+bool serial_hung_up(int index);
+// Closes the port and opens its device again (a re-plugged adapter).
+int serial_reopen(int index, int stop_bits, std::string* error);
 // Number of received characters waiting (never blocks).
 int serial_waiting(int index);
 // Next received character, waiting at most timeout_ms (-1: for ever).

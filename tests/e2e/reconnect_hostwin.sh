@@ -1,0 +1,39 @@
+# ternasim is stopped and started again under hostwin: a reset from the
+# control menu reaches the new card.
+source "$(dirname "$0")/lib.sh"
+SIM="$BUILD/sim/ternasim"
+SOCK="$E2E_TMP/zic"
+start_sim() {
+  "$SIM" --card "$SOCK" --boards 1 > /dev/null &
+  SIM_PID=$!
+  E2E_PIDS+=($SIM_PID)
+  for i in $(seq 100); do
+    [ -S "$SOCK" ] && TERNA_ZIC=unix:$SOCK "$BUILD/download/srload" --help > /dev/null && break
+    sleep 0.05
+  done
+  sleep 0.2
+}
+stop_sim() {
+  kill "$SIM_PID"
+  wait "$SIM_PID" 2>/dev/null || true
+}
+
+start_sim
+start_pane "TERNA_ZIC=unix:$SOCK $BUILD/hostwin/hostwin 300 0; echo rc=\$?"
+wait_for "VEXILBUG: READY"
+stop_sim
+wait_for "Communication failure with board." 10
+keys Enter
+start_sim
+keys C-]
+wait_for "CONTROL FUNCTIONS"
+keys R
+wait_for "RESET done" 10
+keys Enter
+wait_for "VEXILBUG: READY" 10
+keys -l "md 10"
+keys Enter
+wait_for "00000010  " 10
+keys F5
+wait_for "rc=0"
+echo "reconnect_hostwin e2e: ok"
