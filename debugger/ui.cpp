@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "debugger/macro.h"
+#include "debugger/mem.h"
 #include "debugger/regs.h"
 #include "debugger/vexil.h"
 #include "debugger/windows.h"
@@ -531,6 +532,7 @@ int quit_key(std::int16_t) { host::goodbye(); }
 void reset_ui_state() {
   reset_regs_state();
   reset_macro_state();
+  reset_mem_state();
   free_lines();
   std::memset(term_buf, 0, sizeof term_buf);
   term_win = nullptr;

@@ -13,30 +13,10 @@
 #include "debugger/regs.h"
 #include "debugger/ui.h"
 #include "fuzz/inert_devices.h"
+#include "fuzz/reply_lines.h"
 
 namespace {
 void set_up() { fuzzdev::open_window_library(std::uint16_t(' ')); }
-
-// The input as reply lines the way read_all leaves them: at most kLineLen
-// characters each, then one empty text.
-void set_lines(const char* s, std::size_t n) {
-  for (char*& l : dbg::lines) {
-    delete[] l;
-    l = nullptr;
-  }
-  int k = 0;
-  std::size_t i = 0;
-  while (i < n && k < dbg::kKeptLines) {
-    std::size_t e = i;
-    while (e < n && s[e] != '\n' && s[e] != 0 && e - i < std::size_t(dbg::kLineLen)) ++e;
-    dbg::lines[k] = new char[e - i + 1];
-    std::memcpy(dbg::lines[k], s + i, e - i);
-    dbg::lines[k++][e - i] = 0;
-    i = e < n && (s[e] == '\n' || s[e] == 0) ? e + 1 : e;
-  }
-  dbg::lines[k] = new char[1];
-  dbg::lines[k][0] = 0;
-}
 
 constexpr const char* kListing =
     "PC =00001000 SR =2704=TR:OFF_S_7_..Z.. VBR =00000000\n"
@@ -66,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s = edited.data();
     size = edited.size();
   }
-  set_lines(s, size);
+  fuzzdev::set_reply_lines(s, size);
   for (int i = 0; i < 26; ++i) dbg::reg_input_item(i);
   dbg::reg_update_derived();
   for (int i = 0; i < 26; ++i) check_terminated(dbg::reg_data, dbg::reg_items[i].ofs, dbg::reg_items[i].len);
@@ -89,9 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   dbg::offset_read_lines(dbg::offset_data);
   for (int k = 0; k < 8; ++k) check_terminated(dbg::offset_data, 18 * k, 17);
   check_terminated(dbg::offset_data, 144, 1);
-  for (char*& l : dbg::lines) {
-    delete[] l;
-    l = nullptr;
-  }
+  fuzzdev::free_reply_lines();
   return 0;
 }
