@@ -58,10 +58,14 @@ void usage() {
       "the line, Up/Down scroll its history). F1 GO, F2 TRACE, F5 or Alt-X quit,\n"
       "F8 470SW, F10 the menu bar; F3 R0:R7 the offset registers; F4 MACRO the\n"
       "macro window (a name loads a macro; Ins edits the name and body lines,\n"
-      "W writes, D deletes, Q closes). Holding Ctrl opens the control menu\n"
-      "(shell, abort, reset, hard reset, input to the user program, exit), also\n"
-      "while the host waits for the board. Alt-P writes the screen as it is to\n"
-      "gui-<date>-<time>.txt and .html, on every screen.\n%s",
+      "W writes, D deletes, Q closes). MEMORY -> DUMP and DISASSEMBLY ask for an\n"
+      "address and open a form on the board's memory: edit words, characters or\n"
+      "instructions in place (Ins the first field, Tab/arrows the next, Enter\n"
+      "ends), then q quit, w write, c cancel (read again), n next, p previous.\n"
+      "Holding Ctrl opens the control menu (shell, abort, reset, hard reset,\n"
+      "input to the user program, exit), also while the host waits for the\n"
+      "board. Alt-P writes the screen as it is to gui-<date>-<time>.txt and\n"
+      ".html, on every screen.\n%s",
       host::kBoardArgumentsHelp, platform::stand_in_help().c_str());
 }
 

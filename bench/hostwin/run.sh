@@ -4,7 +4,9 @@
 #     serial board on a pty (ternasim, polls every 20 ms);
 #  2. start-up: from the shell starting the program to the ready screen;
 #  3. reply: from Enter on a typed command to its reply on the screen
-#     (includes the monitor's own work and tmux's; an upper bound).
+#     (includes the monitor's own work and tmux's; an upper bound);
+#  4. memory dump: from Enter on the address to the dump window shown, and
+#     on to 256 bytes (three presses on "next"), each to its screen.
 # The tmux helpers are the end-to-end tests' (own server socket, cleanup).
 source "$(dirname "$0")/../../tests/e2e/lib.sh" "${1:-build}"
 SIM="$BUILD/sim/ternasim"
@@ -67,3 +69,34 @@ done
 range() { printf '%s\n' "$@" | sort -n | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%d-%d ms", lo, hi }'; }
 echo "start-up to the ready screen: $(range "${starts[@]}") (limit 300 ms; includes the shell starting the program)"
 echo "typed command to its reply on screen: $(range "${replies[@]}") (limit 50 ms; includes tmux and the monitor)"
+
+# The dump window, five runs: opened at 1000 (64 bytes), then paged on to
+# 256 bytes, each key to the last line of its screen.
+opens=() pages=()
+for run in 1 2 3 4 5; do
+  start_pane TERNA_ZIC=sim "$HOSTWIN" 300 0
+  wait_fast "VEXILBUG: READY"
+  sleep 0.3
+  keys F10
+  keys m
+  keys u
+  wait_fast "ENTER MEMORY ADDRESS:"
+  keys -l "1000"
+  sleep 0.2
+  t0=$(now)
+  keys Enter
+  wait_fast "00001030  0000"
+  t1=$(now)
+  opens+=($(((t1 - t0) / 1000000)))
+  sleep 0.2
+  t0=$(now)
+  for a in 1070 10B0 10F0; do
+    keys n
+    wait_fast "0000$a  0000"
+  done
+  t1=$(now)
+  pages+=($(((t1 - t0) / 1000000)))
+  stop_pane
+done
+echo "dump window opened (64 bytes): $(range "${opens[@]}") (aim < 100 ms; includes tmux and the monitor)"
+echo "dump window paged on to 256 bytes (three next): $(range "${pages[@]}") (aim < 100 ms for each)"
