@@ -4,7 +4,7 @@
 # in memory and runs under TRACE.
 source "$(dirname "$0")/lib.sh"
 SIM="$BUILD/sim/ternasim"
-HOSTWIN="$BUILD/debugger/hostwin"
+HOSTWIN="$BUILD/hostwin/hostwin"
 "$SIM" --card "$E2E_TMP/zic" --boards 1 > "$E2E_TMP/sim.out" &
 E2E_PIDS+=($!)
 for i in $(seq 100); do [ -S "$E2E_TMP/zic" ] && break; sleep 0.05; done
