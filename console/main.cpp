@@ -12,6 +12,7 @@
 #include "platform/ports.h"
 #include "platform/terminal.h"
 #include "sim/inprocess.h"
+#include "sim/card_socket.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
   host::frontend.comm_failure = comm_failure;
   host::frontend.close_screen = close_screen;
   host::frontend.fatal_out = fatal_out;
+  platform::set_card_socket_client(sim::card_socket_client);
   if (platform::ports_open(sim::make_card_backend) != 0) return 1;
   con::argv_ = argv;
   host::process_args(argc, argv);

@@ -16,6 +16,7 @@
 #include "protosw/vdifs.h"
 #include "session/session.h"
 #include "sim/inprocess.h"
+#include "sim/card_socket.h"
 
 namespace {
 
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
   };
   win::history_hooks.sw_running = [] { return session::vexil_sw_run != 0; };
   win::history_hooks.replay_ended = replay_ended;
+  platform::set_card_socket_client(sim::card_socket_client);
   if (platform::ports_open(sim::make_card_backend) != 0) return 1;
   host::process_args(argc, argv);
   host::refuse_without_boards("hostwin");

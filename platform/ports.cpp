@@ -1,4 +1,4 @@
-// Port backend selection, the socket client and real port I/O.
+// Port backend selection, the card socket's connection and real port I/O.
 #include "platform/ports.h"
 
 #include <cerrno>
@@ -19,104 +19,10 @@ namespace platform {
 namespace {
 
 std::unique_ptr<PortBackend> g_backend;
+CardSocketClient g_socket_client = nullptr;
 std::string g_name;
 std::string g_socket_path;  // card socket of a "unix" backend, for reopening
 bool g_check_peer = false;  // the default socket: its server must be this user
-
-class SocketCard final : public PortBackend {
- public:
-  explicit SocketCard(int fd) : fd_(fd) {}
-  ~SocketCard() override { ::close(fd_); }
-
-  std::uint8_t in(std::uint16_t port) override {
-    // The read request goes out with the writes before it, in one send.
-    if (pending_ + 3 > sizeof out_) flush();
-    out_[pending_++] = 'i';
-    out_[pending_++] = std::uint8_t(port & 0xFF);
-    out_[pending_++] = std::uint8_t(port >> 8);
-    flush();
-    for (;;) {
-      std::uint8_t c;
-      if (!read_one(&c)) return 0xFF;  // card gone: a floating bus reads all ones
-      if (c == '!') {
-        woken_ = true;  // a board spoke up while we were busy: look again soon
-        continue;
-      }
-      if (c == 'r') {
-        std::uint8_t v;
-        if (!read_one(&v)) return 0xFF;
-        return v;
-      }
-    }
-  }
-
-  void out(std::uint16_t port, std::uint8_t value) override {
-    // Writes are batched until the next read or a full buffer; the socket
-    // keeps their order, so the card sees them before the read.
-    if (pending_ + 4 > sizeof out_) flush();
-    out_[pending_++] = 'o';
-    out_[pending_++] = std::uint8_t(port & 0xFF);
-    out_[pending_++] = std::uint8_t(port >> 8);
-    out_[pending_++] = value;
-  }
-
-  int wake_fd() const override { return fd_; }
-  bool lost() const override { return lost_; }
-  void drain_wake() override {
-    flush();
-    // Between accesses no reply is outstanding: whatever waits is notices.
-    in_head_ = in_tail_ = 0;
-    std::uint8_t buf[256];
-    while (::recv(fd_, buf, sizeof buf, MSG_DONTWAIT) > 0) {
-    }
-  }
-  // The remote board keeps its own time; wake up now and then in case a
-  // notification was lost with a reconnecting server.
-  int next_event_ms() override {
-    flush();
-    if (woken_) {
-      woken_ = false;
-      return 0;
-    }
-    return 1000;
-  }
-
- private:
-  void flush() {
-    if (pending_ == 0) return;
-    write_all(out_, pending_);
-    pending_ = 0;
-  }
-  bool write_all(const std::uint8_t* p, std::size_t n) {
-    while (n > 0) {
-      ssize_t w = ::send(fd_, p, n, MSG_NOSIGNAL);
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) return !(lost_ = true);
-      p += w;
-      n -= std::size_t(w);
-    }
-    return true;
-  }
-  // Replies are read in blocks; a reply and notices may arrive together.
-  bool read_one(std::uint8_t* c) {
-    while (in_head_ == in_tail_) {
-      ssize_t r = ::recv(fd_, in_buf_, sizeof in_buf_, 0);
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) return !(lost_ = true);
-      in_head_ = 0;
-      in_tail_ = std::size_t(r);
-    }
-    *c = in_buf_[in_head_++];
-    return true;
-  }
-  int fd_;
-  std::uint8_t out_[4096];
-  std::size_t pending_ = 0;
-  std::uint8_t in_buf_[256];
-  std::size_t in_head_ = 0, in_tail_ = 0;
-  bool woken_ = false;
-  bool lost_ = false;
-};
 
 #ifdef TERNA_HAVE_IOPERM
 class RealPorts final : public PortBackend {
@@ -128,26 +34,50 @@ class RealPorts final : public PortBackend {
 
 }  // namespace
 
-std::unique_ptr<PortBackend> connect_card_socket(const std::string& path, std::string* error) {
+namespace {
+
+// A stream socket connected to path, or -1 and *error.
+int connect_unix(const std::string& path, std::string* error) {
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) {
     if (error) *error = std::strerror(errno);
-    return nullptr;
+    return -1;
   }
   sockaddr_un sa{};
   sa.sun_family = AF_UNIX;
   if (path.size() >= sizeof sa.sun_path) {
     ::close(fd);
     if (error) *error = "socket path too long";
-    return nullptr;
+    return -1;
   }
   std::memcpy(sa.sun_path, path.c_str(), path.size() + 1);
   if (::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
     if (error) *error = std::strerror(errno);
     ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+void set_card_socket_client(CardSocketClient client) { g_socket_client = client; }
+
+std::unique_ptr<PortBackend> connect_card_socket(const std::string& path, std::string* error) {
+  if (!g_socket_client) {
+    if (error) *error = "this program has no card socket client";
     return nullptr;
   }
-  return std::make_unique<SocketCard>(fd);
+  const int fd = connect_unix(path, error);
+  if (fd < 0) return nullptr;
+  return g_socket_client(fd, error);
+}
+
+bool card_socket_listening(const std::string& path) {
+  const int fd = connect_unix(path, nullptr);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
 }
 
 std::string default_card_socket() {

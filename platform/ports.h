@@ -1,7 +1,8 @@
 // 8-bit PC I/O ports, as the ZIC card is driven. The accesses go to one
 // backend chosen at start from TERNA_ZIC:
 //   unset or "sim"  the simulated card, in this process (factory from the program)
-//   "unix:PATH"     the card of a running ternasim, over a Unix-domain socket
+//   "unix:PATH"     the boards of a running ternasim, over a Unix-domain socket;
+//                   the card model runs in this process (set_card_socket_client)
 //   "unix"          the same at the default socket (default_card_socket())
 //   "io"            real x86 ports through ioperm (root only)
 // No program touches real ports unless "io" is asked for.
@@ -53,10 +54,15 @@ std::string ports_name();
 std::uint8_t inportb(std::uint16_t port);
 void outportb(std::uint16_t port, std::uint8_t value);
 
-// Client for ternasim's card socket. Wire form: 'o' lo hi val (write),
-// 'i' lo hi (read, answered 'r' val). The server may send '!' at any time
-// to say that a board raised its request line; the client skips it.
+// The card socket's client: a backend over a connected socket (it takes
+// fd), or nullptr and *error. The card model lives above the platform, so
+// a program that reaches ternasim installs it before ports_open.
+using CardSocketClient = std::unique_ptr<PortBackend> (*)(int fd, std::string* error);
+void set_card_socket_client(CardSocketClient client);
+// Connects to the ternasim at path through the installed client.
 std::unique_ptr<PortBackend> connect_card_socket(const std::string& path, std::string* error);
+// Something listens at path (a ternasim serves it already).
+bool card_socket_listening(const std::string& path);
 
 // Busy wait of n empty iterations (the link's settle times).
 void busy_wait(long n);

@@ -66,6 +66,7 @@ void Board::console_write(std::string_view text) {
 
 void Board::rx_byte(std::uint8_t b) {
   if (faults.stop_ack_after > 0) --faults.stop_ack_after;
+  if (record_rx) received.push_back(b);
   switch (rx_state_) {
     case Rx::Header:
       rx_head_[rx_have_++] = b;

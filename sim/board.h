@@ -11,11 +11,13 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "sim/console.h"
+#include "sim/edge.h"
 #include "sim/memory.h"
 
 namespace sim {
@@ -44,24 +46,35 @@ struct Faults {
   int oversize_next = 0;
 };
 
-class Board {
+class Board final : public BoardEdge {
  public:
   explicit Board(int number, std::unique_ptr<Console> console = nullptr);
 
   int number() const { return number_; }
 
   // Link side.
-  bool tx_ready() const { return tx_head_ < tx_.size(); }
-  std::uint8_t tx_byte() const { return tx_[tx_head_]; }
-  void tx_pop();
-  bool rx_ready() const { return faults.stop_ack_after != 0; }  // false: a fault withholds the acknowledge
-  void rx_byte(std::uint8_t b);
-  void reset_line();  // reset pulse: the board restarts, its link goes quiet
-  void abort_line();  // abort pulse
-  // Time-driven work; the link calls it when it has nothing queued.
-  void step(std::int64_t now_ms);
-  int next_event_ms(std::int64_t now_ms) const;
-  bool has_output() const { return tx_head_ < tx_.size(); }
+  bool tx_ready() const override { return tx_head_ < tx_.size(); }
+  std::uint8_t tx_byte() const override { return tx_[tx_head_]; }
+  void tx_pop() override;
+  bool tx_stuck() const override { return faults.stick_request_after == 0; }
+  bool rx_ready() override { return faults.stop_ack_after != 0; }
+  void rx_byte(std::uint8_t b) override;
+  void reset_line() override;
+  void abort_line() override;
+  void step(std::int64_t now_ms) override;
+  int next_event_ms(std::int64_t now_ms) const override;
+  bool has_output() const override { return tx_head_ < tx_.size(); }
+  // Everything queued for the host, oldest first (the card socket sends
+  // from it and takes bytes off once the host has them).
+  std::span<const std::uint8_t> tx_pending() const {
+    return {tx_.data() + tx_head_, tx_.size() - tx_head_};
+  }
+  // Bytes the board will still take before a fault withholds the
+  // acknowledge; -1: no limit.
+  long rx_room() const { return faults.stop_ack_after; }
+  // Every byte received from the host, when record_rx is set (tests).
+  bool record_rx = false;
+  std::vector<std::uint8_t> received;
 
   // Board side.
   void send_packet(std::uint16_t code, std::string_view data);

@@ -6,8 +6,8 @@
 namespace sim {
 
 void Card::offer(Slot& s) {
-  if (!s.request && !s.wait_ack_drop && s.board && s.board->tx_ready()) {
-    s.latch = s.board->tx_byte();
+  if (!s.request && !s.wait_ack_drop && s.edge && s.edge->tx_ready()) {
+    s.latch = s.edge->tx_byte();
     s.request = true;
   }
 }
@@ -15,12 +15,12 @@ void Card::offer(Slot& s) {
 // Recomputes the lines of the selected slot after a register access.
 void Card::update() {
   Slot& s = selected();
-  if (!s.board) return;
+  if (!s.edge) return;
   const bool strobe = control_ & kCtlStrobe;
   const bool host_ack = control_ & kCtlAck;
   // Host to board.
-  if (strobe && !s.ack && s.board->rx_ready()) {
-    s.board->rx_byte(data_in_);
+  if (strobe && !s.ack && s.edge->rx_ready()) {
+    s.edge->rx_byte(data_in_);
     s.ack = true;
   } else if (!strobe && s.ack) {
     s.ack = false;
@@ -28,8 +28,8 @@ void Card::update() {
   // Board to host.
   if (s.request && host_ack) {
     // A stuck byte (fault) keeps the request up for ever.
-    if (s.board->faults.stick_request_after != 0) {
-      s.board->tx_pop();
+    if (!s.edge->tx_stuck()) {
+      s.edge->tx_pop();
       s.request = false;
       s.wait_ack_drop = true;
     }
@@ -37,7 +37,7 @@ void Card::update() {
     s.wait_ack_drop = false;
   }
   if (!s.request && !s.wait_ack_drop) {
-    if (!s.board->tx_ready()) s.board->step(platform::now_ms());
+    if (!s.edge->tx_ready()) s.edge->step(platform::now_ms());
     offer(s);
   }
 }
@@ -71,12 +71,12 @@ void Card::write(int offset, std::uint8_t value) {
         if (old.request == false) old.wait_ack_drop = false;
       }
       Slot& s = selected();
-      if (s.board) {
+      if (s.edge) {
         if (rising & kCtlReset) {
-          s.board->reset_line();
+          s.edge->reset_line();
           s.request = s.ack = s.wait_ack_drop = false;
         }
-        if (rising & kCtlAbort) s.board->abort_line();
+        if (rising & kCtlAbort) s.edge->abort_line();
       }
       update();
       return;
@@ -88,8 +88,8 @@ void Card::write(int offset, std::uint8_t value) {
       const std::uint8_t rising = std::uint8_t(value & ~control2_);
       control2_ = value;
       Slot& s = selected();
-      if ((rising & kCtl2HardReset) && s.board) {
-        s.board->reset_line();
+      if ((rising & kCtl2HardReset) && s.edge) {
+        s.edge->reset_line();
         s.request = s.ack = s.wait_ack_drop = false;
       }
       return;
@@ -103,10 +103,10 @@ void Card::write(int offset, std::uint8_t value) {
 bool Card::step_all(std::int64_t now_ms) {
   bool news = false;
   for (auto& s : slots_) {
-    if (!s.board) continue;
-    const bool had = s.board->has_output();
-    s.board->step(now_ms);
-    news = news || (!had && s.board->has_output());
+    if (!s.edge) continue;
+    const bool had = s.edge->has_output();
+    s.edge->step(now_ms);
+    news = news || (!had && s.edge->has_output());
     if (&s != &selected() || (!s.request && !s.wait_ack_drop)) {
       if (&s != &selected()) s.wait_ack_drop = false;
       offer(s);
@@ -118,8 +118,8 @@ bool Card::step_all(std::int64_t now_ms) {
 int Card::next_event_ms(std::int64_t now_ms) const {
   int best = -1;
   for (const auto& s : slots_) {
-    if (!s.board) continue;
-    int d = s.board->next_event_ms(now_ms);
+    if (!s.edge) continue;
+    int d = s.edge->next_event_ms(now_ms);
     if (d >= 0 && (best < 0 || d < best)) best = d;
   }
   return best;
@@ -127,7 +127,7 @@ int Card::next_event_ms(std::int64_t now_ms) const {
 
 bool Card::any_request() const {
   for (const auto& s : slots_)
-    if (s.request || (s.board && s.board->has_output())) return true;
+    if (s.request || (s.edge && s.edge->has_output())) return true;
   return false;
 }
 

@@ -17,9 +17,11 @@
 #include <functional>
 #include <memory>
 
-#include "sim/board.h"
+#include "sim/edge.h"
 
 namespace sim {
+
+class Board;
 
 constexpr std::uint8_t kCtlAbort = 0x01;
 constexpr std::uint8_t kCtlStrobe = 0x02;
@@ -35,8 +37,16 @@ class Card {
   explicit Card(std::uint16_t base) : base_(base) {}
 
   std::uint16_t base() const { return base_; }
-  void attach(int zeb, std::unique_ptr<Board> b) { slots_[std::size_t(zeb & 7)].board = std::move(b); }
-  Board* board(int zeb) { return slots_[std::size_t(zeb & 7)].board.get(); }
+  // A board in slot zeb (nullptr: an empty slot).
+  void attach(int zeb, std::unique_ptr<Board> b);
+  // Something else at the slot's edge (a board behind the card socket).
+  void attach_edge(int zeb, std::unique_ptr<BoardEdge> e) {
+    Slot& s = slots_[std::size_t(zeb & 7)];
+    s.board = nullptr;
+    s.edge = std::move(e);
+  }
+  Board* board(int zeb) { return slots_[std::size_t(zeb & 7)].board; }
+  BoardEdge* edge(int zeb) { return slots_[std::size_t(zeb & 7)].edge.get(); }
 
   // offset 0-2 from the base; other offsets read 0xFF and are counted.
   std::uint8_t read(int offset);
@@ -53,7 +63,8 @@ class Card {
 
  private:
   struct Slot {
-    std::unique_ptr<Board> board;
+    std::unique_ptr<BoardEdge> edge;
+    Board* board = nullptr;  // edge, when it is a board of this process
     bool request = false;    // board request line
     bool ack = false;        // board acknowledge line
     bool wait_ack_drop = false;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/ports.h"
+#include "sim/board.h"
 #include "sim/card.h"
 
 namespace sim {

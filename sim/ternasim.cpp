@@ -12,14 +12,13 @@
 #include <poll.h>
 #include <sys/stat.h>
 #include <string>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/about.h"
 #include "platform/clock.h"
 #include "platform/ports.h"
+#include "sim/card_server.h"
 #include "sim/inprocess.h"
 #include "sim/mng_script.h"
 #include "sim/serial_link.h"
@@ -107,7 +106,7 @@ int claim_socket_path(const std::string& path) {
     std::fprintf(stderr, "ternasim: %s exists and is no socket: not replacing it\n", path.c_str());
     return 1;
   }
-  if (platform::connect_card_socket(path, nullptr)) {
+  if (platform::card_socket_listening(path)) {
     std::fprintf(stderr, "ternasim: another ternasim serves %s already (stop it, or give --card another path)\n",
                  path.c_str());
     return 1;
@@ -131,12 +130,6 @@ bool dump_memory(sim::Board& b, const std::string& path) {
   }
   return ok;
 }
-
-struct Client {
-  int fd;
-  std::string in;
-  bool notified = false;
-};
 
 }  // namespace
 
@@ -225,22 +218,15 @@ int main(int argc, char** argv) {
   if (!dump_path.empty()) std::signal(SIGUSR1, on_dump_signal);
 
   sim::CardBackend cards;
-  int listen_fd = -1;
+  sim::CardServer server(cards);
   if (!card_path.empty()) {
     sim::Card& c = cards.card(std::uint16_t(base));
     for (int z = boards; z < 8; ++z) c.attach(z, nullptr);
     for (int z = 0; z < boards && ram_mib > 0; ++z) c.board(z)->set_memory_size(std::uint32_t(ram_mib) << 20);
-    listen_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un sa{};
-    sa.sun_family = AF_UNIX;
-    if (card_path.size() >= sizeof sa.sun_path) {
-      std::fprintf(stderr, "ternasim: socket path too long\n");
-      return 1;
-    }
-    std::memcpy(sa.sun_path, card_path.c_str(), card_path.size() + 1);
     if (claim_socket_path(card_path) != 0) return 1;
-    if (::bind(listen_fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(listen_fd, 4) != 0) {
-      std::fprintf(stderr, "ternasim: %s: %s\n", card_path.c_str(), std::strerror(errno));
+    std::string error;
+    if (!server.listen(card_path, &error)) {
+      std::fprintf(stderr, "ternasim: %s: %s\n", card_path.c_str(), error.c_str());
       return 1;
     }
     std::printf("card %x on %s (ZEB 0-%d)\n", base, card_path.c_str(), boards - 1);
@@ -304,7 +290,6 @@ int main(int argc, char** argv) {
     if (b) sim::play_mng_script(*b, std::move(script), record);
   }
 
-  std::vector<Client> clients;
   while (!g_stop) {
     if (g_dump) {
       g_dump = 0;
@@ -316,75 +301,21 @@ int main(int argc, char** argv) {
       int d = l->next_event_ms(now);
       if (d >= 0 && (timeout < 0 || d < timeout)) timeout = d;
     }
+    // Board output found while stepping goes out before the wait.
+    server.pump();
     std::vector<pollfd> p;
-    if (listen_fd >= 0) p.push_back({listen_fd, POLLIN, 0});
-    for (auto& c : clients) p.push_back({c.fd, POLLIN, 0});
     for (auto& l : links) p.push_back({l->fd(), short(POLLIN | (l->wants_write() ? POLLOUT : 0)), 0});
+    const std::size_t first_host = p.size();
+    if (!card_path.empty()) server.poll_fds(&p);
     int n = ::poll(p.data(), nfds_t(p.size()), timeout);
     if (n < 0 && errno != EINTR) break;
-    std::size_t k = 0;
-    if (listen_fd >= 0) {
-      if (p[k].revents & POLLIN) {
-        int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd >= 0) clients.push_back(Client{fd, {}});
-      }
-      ++k;
-    }
-    for (std::size_t ci = 0; ci < clients.size(); ++ci, ++k) {
-      if (k >= p.size() || !(p[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      Client& c = clients[ci];
-      char buf[8192];
-      ssize_t r = ::recv(c.fd, buf, sizeof buf, 0);
-      if (r <= 0) {
-        ::close(c.fd);
-        c.fd = -1;
-        continue;
-      }
-      c.in.append(buf, std::size_t(r));
-      c.notified = false;
-      std::string reply;
-      std::size_t pos = 0;
-      while (pos < c.in.size()) {
-        char op = c.in[pos];
-        if (op == 'o' && pos + 4 <= c.in.size()) {
-          auto port = std::uint16_t(std::uint8_t(c.in[pos + 1]) | std::uint8_t(c.in[pos + 2]) << 8);
-          cards.out(port, std::uint8_t(c.in[pos + 3]));
-          pos += 4;
-        } else if (op == 'i' && pos + 3 <= c.in.size()) {
-          auto port = std::uint16_t(std::uint8_t(c.in[pos + 1]) | std::uint8_t(c.in[pos + 2]) << 8);
-          reply += 'r';
-          reply += char(cards.in(port));
-          pos += 3;
-        } else if (op != 'o' && op != 'i') {
-          ++pos;  // not part of the protocol: skip it
-        } else {
-          break;  // incomplete request: wait for the rest
-        }
-      }
-      c.in.erase(0, pos);
-      if (!reply.empty()) ::send(c.fd, reply.data(), reply.size(), MSG_NOSIGNAL);
-    }
-    clients.erase(std::remove_if(clients.begin(), clients.end(), [](const Client& c) { return c.fd < 0; }),
-                  clients.end());
+    if (!card_path.empty()) server.serve(p, first_host);
     const std::int64_t t = platform::now_ms();
     for (auto& l : links) l->pump(t);
-    // Time-driven board work on the card, then tell the clients when a
-    // board that was quiet has something to say.
-    bool news = false;
-    cards.for_each_card([&](sim::Card& c) { news = c.step_all(t) || news; });
-    if (news) {
-      for (auto& c : clients) {
-        if (c.notified) continue;
-        ::send(c.fd, "!", 1, MSG_NOSIGNAL);
-        c.notified = true;
-      }
-    }
+    // Time-driven board work on the card, then its output to the hosts.
+    cards.for_each_card([&](sim::Card& c) { c.step_all(t); });
+    server.pump();
   }
-  for (auto& c : clients) ::close(c.fd);
   dump_all();
-  if (listen_fd >= 0) {
-    ::close(listen_fd);
-    ::unlink(card_path.c_str());
-  }
   return 0;
 }

@@ -1,0 +1,249 @@
+// ternasim's end of the card socket: hosts connect, open cards, and trade
+// the bytes at their boards' edges. Nothing here blocks: what a host cannot
+// take yet waits in its queue, and its board's output is bounded by the
+// output window.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "sim/card_server.h"
+
+namespace sim {
+
+CardServer::~CardServer() {
+  for (auto& c : clients_) ::close(c->fd);
+  if (listen_fd_ >= 0) {
+    ::close(listen_fd_);
+    ::unlink(path_.c_str());
+  }
+}
+
+bool CardServer::listen(const std::string& path, std::string* error) {
+  sockaddr_un sa{};
+  sa.sun_family = AF_UNIX;
+  if (path.size() >= sizeof sa.sun_path) {
+    if (error) *error = "socket path too long";
+    return false;
+  }
+  std::memcpy(sa.sun_path, path.c_str(), path.size() + 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) {
+    if (error) *error = std::strerror(errno);
+    return false;
+  }
+  ::unlink(path.c_str());
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(fd, 8) != 0) {
+    if (error) *error = std::strerror(errno);
+    ::close(fd);
+    return false;
+  }
+  listen_fd_ = fd;
+  path_ = path;
+  return true;
+}
+
+void CardServer::poll_fds(std::vector<pollfd>* fds) const {
+  fds->push_back({listen_fd_, POLLIN, 0});
+  for (const auto& c : clients_)
+    fds->push_back({c->fd, short(POLLIN | (c->out_pos < c->out.size() ? POLLOUT : 0)), 0});
+}
+
+Board* CardServer::board_at(std::uint16_t addr) { return cards_.card(std::uint16_t(addr & ~7u)).board(addr & 7); }
+
+void CardServer::serve(const std::vector<pollfd>& fds, std::size_t first) {
+  // The hosts as they were polled; accepting and dropping come after.
+  std::vector<Client*> polled;
+  for (auto& c : clients_) polled.push_back(c.get());
+  if (first < fds.size() && (fds[first].revents & POLLIN)) {
+    for (;;) {
+      const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+      if (fd < 0) break;
+      auto c = std::make_unique<Client>();
+      c->fd = fd;
+      clients_.push_back(std::move(c));
+    }
+  }
+  for (std::size_t i = 0; i < polled.size() && first + 1 + i < fds.size(); ++i) {
+    Client& c = *polled[i];
+    const short ev = fds[first + 1 + i].revents;
+    if (ev & POLLOUT) flush(c);
+    if (!(ev & (POLLIN | POLLHUP | POLLERR))) continue;
+    bool gone = false;
+    char buf[65536];
+    for (;;) {
+      const ssize_t r = ::recv(c.fd, buf, sizeof buf, 0);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+      if (r <= 0) {
+        gone = true;
+        break;
+      }
+      c.in.append(buf, std::size_t(r));
+    }
+    std::size_t pos = 0;
+    wire::Message m;
+    while (c.fd >= 0 && wire::next(c.in, &pos, &m)) handle(c, m);
+    c.in.erase(0, pos);
+    if (gone || c.fd < 0) drop(c);
+  }
+  pump();
+}
+
+void CardServer::handle(Client& c, const wire::Message& m) {
+  if (m.type == wire::kHello) {
+    if (m.payload.size() != sizeof wire::kMagic - 1 ||
+        std::memcmp(m.payload.data(), wire::kMagic, m.payload.size()) != 0) {
+      ::close(c.fd);  // another protocol: nothing it says can be read
+      c.fd = -1;
+      return;
+    }
+    c.hello = true;
+    wire::append(c.out, wire::kHello, 0,
+                 {reinterpret_cast<const std::uint8_t*>(wire::kMagic), sizeof wire::kMagic - 1});
+    return;
+  }
+  if (!c.hello) return;
+  if (m.type == wire::kOpen) {
+    open_card(c, std::uint16_t(m.addr & ~7u));
+    return;
+  }
+  auto hs = c.slots.find(m.addr);
+  Board* b = hs == c.slots.end() ? nullptr : board_at(m.addr);
+  if (!b) return;
+  switch (m.type) {
+    case wire::kData:
+      for (std::uint8_t byte : m.payload) {
+        ++hs->second.received;
+        // Credit keeps the host within what the board takes; a second host
+        // sharing the board may overrun it, and what it takes not is lost.
+        if (b->rx_ready()) b->rx_byte(byte);
+      }
+      grant(c, m.addr, hs->second, *b);
+      break;
+    case wire::kTook: {
+      Output& o = outputs_[m.addr];
+      if (o.owner != &c) break;
+      const std::uint32_t n = std::min(wire::get_u32(m.payload), o.sent);
+      for (std::uint32_t i = 0; i < n && b->tx_ready(); ++i) b->tx_pop();
+      o.sent -= n;
+      break;
+    }
+    case wire::kReset: {
+      b->reset_line();
+      Output& o = outputs_[m.addr];
+      o.sent = 0;
+      o.stuck_sent = false;
+      wire::append(c.out, wire::kReset, m.addr);
+      if (o.owner && o.owner != &c) wire::append(o.owner->out, wire::kReset, m.addr);
+      grant(c, m.addr, hs->second, *b);
+      break;
+    }
+    case wire::kAbort:
+      b->abort_line();
+      break;
+    default:
+      break;
+  }
+}
+
+void CardServer::open_card(Client& c, std::uint16_t base) {
+  Card& card = cards_.card(base);
+  std::uint8_t mask = 0;
+  for (int z = 0; z < 8; ++z)
+    if (card.board(z)) mask = std::uint8_t(mask | 1u << z);
+  wire::append(c.out, wire::kPresent, base, std::span<const std::uint8_t>(&mask, 1));
+  for (int z = 0; z < 8; ++z) {
+    Board* b = card.board(z);
+    if (!b) continue;
+    const auto addr = std::uint16_t(base | z);
+    HostSlot& hs = c.slots[addr];
+    grant(c, addr, hs, *b);
+    Output& o = outputs_[addr];
+    if (!o.owner) o = Output{&c, 0, false};
+  }
+}
+
+void CardServer::grant(Client& c, std::uint16_t addr, HostSlot& hs, Board& b) {
+  const long room = b.rx_room();
+  const bool final = room >= 0 && room <= long(wire::kInputWindow);
+  const std::uint32_t limit = hs.received + (final ? std::uint32_t(room) : wire::kInputWindow);
+  // Credit goes out in steps of half the window, or at once when the board
+  // limits it.
+  if (final == hs.final && (final ? limit == hs.limit : limit - hs.limit < wire::kInputWindow / 2)) return;
+  hs.limit = limit;
+  hs.final = final;
+  const std::uint8_t v[5] = {std::uint8_t(limit >> 24), std::uint8_t(limit >> 16), std::uint8_t(limit >> 8),
+                             std::uint8_t(limit), std::uint8_t(final)};
+  wire::append(c.out, wire::kCredit, addr, v);
+}
+
+void CardServer::send_output(std::uint16_t addr, Board& b, Output& o) {
+  const auto pending = b.tx_pending();
+  const long stick = b.faults.stick_request_after;
+  // Bytes the board lets go of; a stuck byte follows them alone.
+  const std::size_t normal = stick < 0 ? pending.size() : std::min(pending.size(), std::size_t(stick));
+  const std::size_t cap = std::min<std::size_t>(normal, wire::kOutputWindow);
+  while (o.sent < cap) {
+    const std::size_t n = std::min<std::size_t>(cap - o.sent, wire::kMaxPayload);
+    const bool last = o.sent + n == cap;
+    const bool more = last && cap < normal;
+    wire::append(o.owner->out, more ? wire::kDataMore : wire::kData, addr, pending.subspan(o.sent, n));
+    o.sent += std::uint32_t(n);
+  }
+  if (stick >= 0 && o.sent == std::size_t(stick) && pending.size() > o.sent && !o.stuck_sent) {
+    wire::append(o.owner->out, wire::kStuck, addr, pending.subspan(o.sent, 1));
+    o.stuck_sent = true;
+  }
+}
+
+void CardServer::pump() {
+  // A fault switched on since limits a board's credit at once, ahead of
+  // its output in the stream.
+  for (auto& c : clients_)
+    for (auto& [addr, hs] : c->slots)
+      if (Board* b = board_at(addr)) grant(*c, addr, hs, *b);
+  for (auto& [addr, o] : outputs_) {
+    if (!o.owner) continue;
+    if (Board* b = board_at(addr)) send_output(addr, *b, o);
+  }
+  for (auto& c : clients_) flush(*c);
+  clients_.erase(std::remove_if(clients_.begin(), clients_.end(), [](const auto& c) { return c->fd < 0; }),
+                 clients_.end());
+}
+
+void CardServer::flush(Client& c) {
+  while (c.fd >= 0 && c.out_pos < c.out.size()) {
+    const ssize_t w = ::send(c.fd, c.out.data() + c.out_pos, c.out.size() - c.out_pos, MSG_NOSIGNAL);
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;  // POLLOUT brings us back
+    if (w <= 0) {
+      drop(c);
+      return;
+    }
+    c.out_pos += std::size_t(w);
+  }
+  c.out.clear();
+  c.out_pos = 0;
+}
+
+void CardServer::drop(Client& c) {
+  if (c.fd >= 0) ::close(c.fd);
+  c.fd = -1;
+  // Its boards' output passes to another host that opened them; what was
+  // in flight is sent again from the board's queue.
+  for (auto& [addr, o] : outputs_) {
+    if (o.owner != &c) continue;
+    o = Output{};
+    for (auto& other : clients_) {
+      if (other.get() != &c && other->fd >= 0 && other->slots.count(addr)) {
+        o.owner = other.get();
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace sim

@@ -1,0 +1,65 @@
+// ternasim's end of the card socket (the wire form is in sim/card_socket.h).
+#pragma once
+#include <map>
+#include <memory>
+#include <poll.h>
+#include <string>
+#include <vector>
+
+#include "sim/card_socket.h"
+#include "sim/inprocess.h"
+
+namespace sim {
+
+// ternasim side: the listening socket, its hosts and the boards of cards.
+class CardServer {
+ public:
+  explicit CardServer(CardBackend& cards) : cards_(cards) {}
+  ~CardServer();
+  CardServer(const CardServer&) = delete;
+  CardServer& operator=(const CardServer&) = delete;
+
+  bool listen(const std::string& path, std::string* error);
+  // Appends what to poll: the listening socket and every host.
+  void poll_fds(std::vector<pollfd>* fds) const;
+  // After poll(): accepts hosts, takes their messages, then sends what the
+  // boards have for them. fds[first...] are the entries poll_fds added.
+  void serve(const std::vector<pollfd>& fds, std::size_t first);
+  // Sends the boards' new output and credit (after boards ran).
+  void pump();
+  std::size_t hosts() const { return clients_.size(); }
+
+ private:
+  struct HostSlot {  // what one host was told of one board
+    std::uint32_t received = 0;   // bytes it gave the board
+    std::uint32_t limit = 0;      // credit limit last sent
+    bool final = false;
+  };
+  struct Client {
+    int fd = -1;
+    std::string in, out;
+    std::size_t out_pos = 0;
+    bool hello = false;
+    std::map<std::uint16_t, HostSlot> slots;  // by board address
+  };
+  struct Output {  // one board's stream toward its host
+    Client* owner = nullptr;
+    std::uint32_t sent = 0;  // bytes sent, not yet taken
+    bool stuck_sent = false;
+  };
+  Board* board_at(std::uint16_t addr);
+  void handle(Client& c, const wire::Message& m);
+  void open_card(Client& c, std::uint16_t base);
+  void grant(Client& c, std::uint16_t addr, HostSlot& hs, Board& b);
+  void send_output(std::uint16_t addr, Board& b, Output& o);
+  void flush(Client& c);
+  void drop(Client& c);
+
+  CardBackend& cards_;
+  std::string path_;
+  int listen_fd_ = -1;
+  std::vector<std::unique_ptr<Client>> clients_;
+  std::map<std::uint16_t, Output> outputs_;  // by board address
+};
+
+}  // namespace sim

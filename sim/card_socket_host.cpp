@@ -1,0 +1,373 @@
+// Host end of the card socket: the card model of this process with every
+// present board a RemoteBoard, which keeps the board's output that came
+// over the socket and its credit for host bytes. Port accesses never wait
+// for the socket, except where the in-process card would already have had
+// the answer: a byte the board has queued behind what arrived, credit the
+// board has not yet returned, a message half read.
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <sys/socket.h>
+#include <map>
+#include <poll.h>
+#include <unistd.h>
+
+#include "sim/card.h"
+#include "sim/card_socket.h"
+
+namespace sim {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long a port access waits for what the board already has on its way
+// before it reads as absent (a stopped ternasim must not freeze the host).
+constexpr int kWaitMs = 2000;
+// Port accesses look at the socket at most this often while nothing is due.
+constexpr auto kPumpEvery = std::chrono::microseconds(200);
+// Host bytes are sent once this many are batched (or when the host idles,
+// or waits for the board).
+constexpr std::size_t kSendBatch = 32 * 1024;
+
+class SocketCardBackend;
+
+class RemoteBoard final : public BoardEdge {
+ public:
+  RemoteBoard(SocketCardBackend& conn, std::uint16_t addr) : conn_(conn), addr_(addr) {}
+
+  bool tx_ready() const override { return head_ < tx_.size(); }
+  std::uint8_t tx_byte() const override { return tx_[head_]; }
+  void tx_pop() override;
+  bool tx_stuck() const override { return stuck_ && head_ + 1 == tx_.size(); }
+  bool rx_ready() override;
+  void rx_byte(std::uint8_t b) override;
+  void reset_line() override;
+  void abort_line() override;
+  void step(std::int64_t now_ms) override;
+  int next_event_ms(std::int64_t) const override { return -1; }
+  bool has_output() const override { return tx_ready(); }
+
+  // What the socket brought for this board.
+  void output(std::span<const std::uint8_t> bytes, bool more);
+  void stuck(std::uint8_t b);
+  void credit(std::uint32_t limit, bool final) {
+    limit_ = limit;
+    final_ = final;
+  }
+  void was_reset();
+  bool credit_known() const { return sent_ < limit_ || final_; }
+  bool output_settled() const { return tx_ready() || !more_; }
+
+ private:
+  void report_taken();
+
+  SocketCardBackend& conn_;
+  std::uint16_t addr_;
+  std::vector<std::uint8_t> tx_;  // board output not yet taken by the card
+  std::size_t head_ = 0;
+  bool stuck_ = false;  // the last byte of tx_ stays offered for ever
+  bool more_ = false;   // the board has more queued behind tx_
+  std::uint32_t taken_ = 0;  // taken by the card, not yet reported
+  std::uint32_t sent_ = 0, limit_ = 0;  // host bytes sent in all, credit limit
+  bool final_ = false;
+  int resets_ = 0;  // resets sent and not yet answered
+};
+
+class SocketCardBackend final : public platform::PortBackend {
+ public:
+  explicit SocketCardBackend(int fd) : fd_(fd) {}
+
+  std::uint8_t in(std::uint16_t port) override { return card(std::uint16_t(port & ~7u)).read(port & 7); }
+  void out(std::uint16_t port, std::uint8_t value) override {
+    card(std::uint16_t(port & ~7u)).write(port & 7, value);
+  }
+  ~SocketCardBackend() override {
+    flush();  // the last bytes a tool sent before it ended still go out
+    ::close(fd_);
+  }
+
+  int wake_fd() const override { return dead_ ? -1 : fd_; }
+  void drain_wake() override { pump(true); }
+  int next_event_ms() override {
+    flush();
+    if (news_) {
+      news_ = false;
+      return 0;
+    }
+    return -1;
+  }
+  bool lost() const override { return dead_; }
+
+  bool hello(std::string* error);
+
+  // For the boards.
+  void send(std::uint8_t type, std::uint16_t addr, std::span<const std::uint8_t> p = {}) {
+    wire::append(out_, type, addr, p);
+    last_data_ = std::string::npos;
+  }
+  void send_u32(std::uint8_t type, std::uint16_t addr, std::uint32_t v) {
+    wire::append_u32(out_, type, addr, v);
+    last_data_ = std::string::npos;
+  }
+  void send_byte(std::uint16_t addr, std::uint8_t b);
+  void flush();
+  void pump(bool force);
+  // Reads the socket until done() holds, the far end is gone, or kWaitMs passed.
+  template <typename Done>
+  void wait(Done done) {
+    const auto end = Clock::now() + std::chrono::milliseconds(kWaitMs);
+    flush();
+    while (!dead_ && !done()) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+      if (left <= 0) return;
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, int(left) + 1) < 0 && errno != EINTR) return;
+      receive();
+    }
+  }
+  void news() { news_ = true; }
+
+ private:
+  Card& card(std::uint16_t base) {
+    if (last_ && last_->base() == base) return *last_;
+    auto& c = cards_[base];
+    if (!c) c = new_card(base);
+    last_ = c.get();
+    return *c;
+  }
+  std::unique_ptr<Card> new_card(std::uint16_t base);
+  void receive();
+  void dispatch(const wire::Message& m);
+
+  int fd_;
+  bool dead_ = false;
+  bool news_ = false;
+  bool hello_seen_ = false;
+  std::string out_, in_;
+  std::size_t in_pos_ = 0;
+  std::size_t last_data_ = std::string::npos;  // header of the 'D' being extended
+  Clock::time_point last_pump_{};
+  std::map<std::uint16_t, std::unique_ptr<Card>> cards_;
+  Card* last_ = nullptr;
+  std::map<std::uint16_t, RemoteBoard*> boards_;
+  // Boards of a card whose 'P' came, until new_card puts them in their slots.
+  std::map<std::uint16_t, std::array<std::unique_ptr<RemoteBoard>, 8>> staged_;
+};
+
+void RemoteBoard::report_taken() {
+  if (taken_ == 0) return;
+  conn_.send_u32(wire::kTook, addr_, taken_);
+  taken_ = 0;
+}
+
+void RemoteBoard::tx_pop() {
+  ++taken_;
+  if (++head_ == tx_.size()) {
+    tx_.clear();
+    head_ = 0;
+    // Everything that came is taken: say so with the next batch, so that
+    // the board's own timers run again.
+    report_taken();
+  } else if (taken_ >= wire::kOutputWindow / 2) {
+    report_taken();
+    conn_.flush();
+  }
+}
+
+bool RemoteBoard::rx_ready() {
+  if (sent_ < limit_) return true;
+  if (!final_) conn_.wait([this] { return credit_known(); });
+  return sent_ < limit_;
+}
+
+void RemoteBoard::rx_byte(std::uint8_t b) {
+  ++sent_;
+  conn_.send_byte(addr_, b);
+}
+
+void RemoteBoard::reset_line() {
+  tx_.clear();
+  head_ = 0;
+  stuck_ = more_ = false;
+  taken_ = 0;  // the board drops what it had queued; nothing to report
+  ++resets_;
+  conn_.send(wire::kReset, addr_);
+  conn_.flush();
+}
+
+void RemoteBoard::abort_line() {
+  conn_.send(wire::kAbort, addr_);
+  conn_.flush();
+}
+
+void RemoteBoard::step(std::int64_t) {
+  if (!tx_ready() && more_) {
+    report_taken();
+    conn_.wait([this] { return output_settled(); });
+    if (!tx_ready()) more_ = false;  // it did not come: the board is gone or stopped
+    return;
+  }
+  conn_.pump(false);
+}
+
+void RemoteBoard::output(std::span<const std::uint8_t> bytes, bool more) {
+  if (resets_ > 0) return;  // sent before our reset reached the board
+  if (!tx_ready()) conn_.news();
+  tx_.insert(tx_.end(), bytes.begin(), bytes.end());
+  more_ = more;
+}
+
+void RemoteBoard::stuck(std::uint8_t b) {
+  if (resets_ > 0) return;
+  if (!tx_ready()) conn_.news();
+  tx_.push_back(b);
+  stuck_ = true;
+  more_ = false;
+}
+
+void RemoteBoard::was_reset() {
+  if (resets_ > 0) {
+    --resets_;
+    return;
+  }
+  // Another host reset the board: what we hold of it is stale.
+  tx_.clear();
+  head_ = 0;
+  stuck_ = more_ = false;
+  taken_ = 0;
+}
+
+void SocketCardBackend::send_byte(std::uint16_t addr, std::uint8_t b) {
+  // Consecutive bytes to one board travel in one 'D'.
+  if (last_data_ != std::string::npos) {
+    auto* h = reinterpret_cast<std::uint8_t*>(out_.data()) + last_data_;
+    const std::size_t n = std::size_t(h[3]) << 8 | h[4];
+    if (std::uint16_t(h[1] << 8 | h[2]) == addr && n < wire::kMaxPayload) {
+      out_.push_back(char(b));
+      h = reinterpret_cast<std::uint8_t*>(out_.data()) + last_data_;
+      h[3] = std::uint8_t((n + 1) >> 8);
+      h[4] = std::uint8_t(n + 1);
+      if (out_.size() >= kSendBatch) flush();
+      return;
+    }
+  }
+  const std::size_t at = out_.size();
+  wire::append(out_, wire::kData, addr, std::span<const std::uint8_t>(&b, 1));
+  last_data_ = at;
+}
+
+void SocketCardBackend::flush() {
+  std::size_t done = 0;
+  while (!dead_ && done < out_.size()) {
+    const ssize_t w = ::send(fd_, out_.data() + done, out_.size() - done, MSG_NOSIGNAL);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      dead_ = true;
+      break;
+    }
+    done += std::size_t(w);
+  }
+  out_.clear();
+  last_data_ = std::string::npos;
+}
+
+void SocketCardBackend::pump(bool force) {
+  const auto now = Clock::now();
+  if (!force && now - last_pump_ < kPumpEvery) return;
+  last_pump_ = now;
+  flush();
+  receive();
+  // A message is sent whole: one that arrived in part is on its way.
+  if (in_pos_ < in_.size()) wait([this] { return in_pos_ == in_.size(); });
+}
+
+void SocketCardBackend::receive() {
+  char buf[65536];
+  while (!dead_) {
+    const ssize_t r = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    if (r <= 0) {
+      dead_ = true;  // ternasim went away
+      break;
+    }
+    in_.append(buf, std::size_t(r));
+    if (std::size_t(r) < sizeof buf) break;
+  }
+  wire::Message m;
+  while (wire::next(in_, &in_pos_, &m)) dispatch(m);
+  in_.erase(0, in_pos_);
+  in_pos_ = 0;
+}
+
+void SocketCardBackend::dispatch(const wire::Message& m) {
+  if (m.type == wire::kHello) {
+    hello_seen_ = m.payload.size() == sizeof wire::kMagic - 1 &&
+                  std::memcmp(m.payload.data(), wire::kMagic, m.payload.size()) == 0;
+    return;
+  }
+  if (m.type == wire::kPresent) {
+    const std::uint16_t base = m.addr & ~7u;
+    auto& slots = staged_[base];
+    const std::uint8_t mask = m.payload.empty() ? 0 : m.payload[0];
+    for (int z = 0; z < 8; ++z) {
+      if (!(mask & (1u << z))) continue;
+      const auto addr = std::uint16_t(base | z);
+      slots[std::size_t(z)] = std::make_unique<RemoteBoard>(*this, addr);
+      boards_[addr] = slots[std::size_t(z)].get();
+    }
+    return;
+  }
+  auto it = boards_.find(m.addr);
+  if (it == boards_.end()) return;
+  RemoteBoard& b = *it->second;
+  switch (m.type) {
+    case wire::kData:
+    case wire::kDataMore:
+      b.output(m.payload, m.type == wire::kDataMore);
+      break;
+    case wire::kStuck:
+      if (!m.payload.empty()) b.stuck(m.payload[0]);
+      break;
+    case wire::kCredit:
+      b.credit(wire::get_u32(m.payload), m.payload.size() > 4 && m.payload[4] != 0);
+      break;
+    case wire::kReset:
+      b.was_reset();
+      break;
+    default:
+      break;
+  }
+}
+
+bool SocketCardBackend::hello(std::string* error) {
+  send(wire::kHello, 0, {reinterpret_cast<const std::uint8_t*>(wire::kMagic), sizeof wire::kMagic - 1});
+  wait([this] { return hello_seen_; });
+  if (hello_seen_) return true;
+  if (error) *error = dead_ ? "it closed the connection" : "it does not answer as a ternasim of this build";
+  return false;
+}
+
+std::unique_ptr<Card> SocketCardBackend::new_card(std::uint16_t base) {
+  auto card = std::make_unique<Card>(base);
+  send(wire::kOpen, base);
+  wait([&] { return staged_.count(base) != 0; });
+  auto it = staged_.find(base);
+  if (it == staged_.end()) return card;  // no answer: a card with empty slots
+  for (int z = 0; z < 8; ++z)
+    if (it->second[std::size_t(z)]) card->attach_edge(z, std::move(it->second[std::size_t(z)]));
+  staged_.erase(it);
+  return card;
+}
+
+}  // namespace
+
+std::unique_ptr<platform::PortBackend> card_socket_client(int fd, std::string* error) {
+  auto backend = std::make_unique<SocketCardBackend>(fd);
+  if (!backend->hello(error)) return nullptr;
+  return backend;
+}
+
+}  // namespace sim

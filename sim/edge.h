@@ -1,0 +1,28 @@
+// The edge of a card slot: what the card model sees of a board.
+#pragma once
+#include <cstdint>
+
+namespace sim {
+
+// What a card slot sees of the board plugged into it: the byte lines both
+// ways, the reset and abort lines, and the board's own time. The board
+// itself is one; a board reached over the card socket is another.
+class BoardEdge {
+ public:
+  virtual ~BoardEdge() = default;
+  virtual bool tx_ready() const = 0;
+  virtual std::uint8_t tx_byte() const = 0;
+  virtual void tx_pop() = 0;
+  // The byte on offer can never be taken: the request stays up (a fault).
+  virtual bool tx_stuck() const = 0;
+  virtual bool rx_ready() = 0;  // false: the acknowledge is withheld
+  virtual void rx_byte(std::uint8_t b) = 0;
+  virtual void reset_line() = 0;  // reset pulse: the board restarts, its link goes quiet
+  virtual void abort_line() = 0;  // abort pulse
+  // Time-driven work; the card calls it when the slot has nothing queued.
+  virtual void step(std::int64_t now_ms) = 0;
+  virtual int next_event_ms(std::int64_t now_ms) const = 0;
+  virtual bool has_output() const = 0;
+};
+
+}  // namespace sim

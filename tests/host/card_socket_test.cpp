@@ -1,0 +1,344 @@
+// The card socket against the in-process card: the same link driver above
+// the ports, the same boards, and ternasim's card server on a thread of
+// the test (so that its boards can be looked at and faults switched on).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <poll.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "host/host.h"
+#include "host/mng.h"
+#include "host/zeb.h"
+#include "platform/clock.h"
+#include "platform/idle.h"
+#include "platform/ports.h"
+#include "sim/card_server.h"
+#include "sim/card_socket.h"
+#include "sim/inprocess.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// ternasim's card server, run on its own thread.
+class ServerThread {
+ public:
+  ServerThread() {
+    platform::set_card_socket_client(sim::card_socket_client);
+    static int n = 0;
+    path = ::testing::TempDir() + "card-" + std::to_string(::getpid()) + "-" + std::to_string(++n);
+    std::string error;
+    EXPECT_TRUE(server.listen(path, &error)) << error;
+  }
+  ~ServerThread() { stop(); }
+  void start() {
+    thread = std::thread([this] { run(); });
+  }
+  void stop() {
+    if (!thread.joinable()) return;
+    stopping = true;
+    thread.join();
+  }
+  // Runs f on the server's thread between two of its turns.
+  void on_server(std::function<void()> f) {
+    if (!thread.joinable()) return f();
+    std::unique_lock<std::mutex> lock(mutex);
+    job = std::move(f);
+    while (job) {
+      lock.unlock();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      lock.lock();
+    }
+  }
+  sim::Board& board(int zeb) { return *cards.card(0x300).board(zeb); }
+
+  sim::CardBackend cards;
+  sim::CardServer server{cards};
+  std::string path;
+
+ private:
+  void run() {
+    while (!stopping) {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (job) {
+          job();
+          job = nullptr;
+        }
+      }
+      int timeout = cards.next_event_ms();
+      if (timeout < 0 || timeout > 5) timeout = 5;
+      server.pump();
+      std::vector<pollfd> fds;
+      server.poll_fds(&fds);
+      ::poll(fds.data(), nfds_t(fds.size()), timeout);
+      server.serve(fds, 0);
+      const std::int64_t now = platform::now_ms();
+      cards.for_each_card([&](sim::Card& c) { c.step_all(now); });
+      server.pump();
+    }
+  }
+  std::thread thread;
+  std::atomic<bool> stopping{false};
+  std::mutex mutex;
+  std::function<void()> job;
+};
+
+void name_boards(std::vector<std::string> argv) {
+  argv.insert(argv.begin(), "host");
+  std::vector<char*> p;
+  for (auto& a : argv) p.push_back(a.data());
+  host::reset_state();
+  host::process_args(int(p.size()), p.data());
+}
+
+void answer(int board, const std::string& text) {
+  host::CurrentBoard = std::int16_t(board);
+  std::string copy = text;
+  host::send_msg(host::kCodeConsoleData, int(copy.size()), copy.data());
+}
+
+// What a scenario leaves behind: per board, the bytes it received and the
+// console output the host read from it.
+struct Seen {
+  std::vector<std::vector<std::uint8_t>> received;
+  std::vector<std::string> console;
+};
+
+std::vector<std::uint8_t> mng_echo_request(std::uint8_t tag) {
+  // Type 0x2001 to a module the host routes nowhere, asking for a reply.
+  return {0x20, 0x01, 0x12, tag, 0x05, 0x05, 0x00, 0x02, 0x07, 0x08, 1, 2, 3, 4, 5, 6, 7, 8, 0x00, 0x03, 9, tag, 7};
+}
+
+// Boards 0, 1 and 7 at 0x300: board 0 starts with a long console text,
+// board 1 with management messages that ask for replies, board 7 takes a
+// load block larger than any window. Every poll gets the board's next
+// scripted line, until the scripts run out.
+void prepare(const std::function<sim::Board&(int)>& board) {
+  for (int z : {0, 1, 7}) board(z).record_rx = true;
+  std::string text;
+  for (int i = 0; text.size() < 200'000; ++i) text += "line " + std::to_string(i) + " of the long text\r\n";
+  board(0).console_write(text);
+  for (std::uint8_t tag = 1; tag <= 3; ++tag) board(1).send_packet(0x2001, mng_echo_request(tag));
+}
+
+void run_scenario(Seen* seen) {
+  name_boards({"300", "0", "1", "7"});
+  const std::vector<std::vector<std::string>> script = {
+      {"md 1000:4\r", "rd\r", "\r"},
+      {"m 2000\r", "12\r", ".\r", "md 2000:2\r"},
+      {"md 10000:8\r", "ms 10100 'abc'\r"},
+  };
+  // The load block: header (cmd 0, address 0x10000, count) and its data.
+  std::vector<std::uint8_t> load = {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0};
+  const std::uint32_t count = 300'000;
+  for (int i = 0; i < 4; ++i) load[std::size_t(8 + i)] = std::uint8_t(count >> (24 - 8 * i));
+  for (std::uint32_t i = 0; i < count; ++i) load.push_back(std::uint8_t(i * 7 + (i >> 9)));
+  const std::vector<std::uint8_t> close = {0, 0, 0, 3, 0, 1, 0, 0, 0, 0, 0, 0};
+  host::pselect(2);
+  ASSERT_EQ(host::pwrite(2, load.data(), int(load.size())), int(load.size()));
+  ASSERT_EQ(host::pwrite(2, close.data(), int(close.size())), int(close.size()));
+
+  seen->console.assign(3, "");
+  std::vector<std::size_t> next(3, 0);
+  std::vector<bool> done(3, false);
+  const auto end = Clock::now() + std::chrono::seconds(20);
+  while (Clock::now() < end && !(done[0] && done[1] && done[2])) {
+    const unsigned long before = host::packets_seen;
+    for (int k = 0; k < host::num_boards; ++k) {
+      host::CurrentBoard = std::int16_t(k);
+      if (host::read_msg(k) != 0) continue;
+      if (host::pmsg->code == host::kCodeConsolePoll) {
+        // Answered only once the board has signed on; the last poll waits.
+        if (next[std::size_t(k)] < script[std::size_t(k)].size())
+          answer(k, script[std::size_t(k)][next[std::size_t(k)]++]);
+        else
+          done[std::size_t(k)] = true;
+      } else if (host::pmsg->code == host::kCodeConsoleData) {
+        seen->console[std::size_t(k)].append(reinterpret_cast<char*>(host::pmsg->data), host::pmsg->len);
+      } else {
+        host::treat_mng_msg();
+      }
+    }
+    if (host::packets_seen == before) platform::idle_wait(100);
+  }
+  ASSERT_TRUE(done[0] && done[1] && done[2]);
+}
+
+TEST(CardSocket, EveryBoardReceivesTheSameBytesAsInProcess) {
+  host::err_file = std::tmpfile();
+  Seen local, remote;
+  {
+    auto backend = std::make_unique<sim::CardBackend>();
+    sim::CardBackend* cards = backend.get();
+    prepare([&](int z) -> sim::Board& { return *cards->card(0x300).board(z); });
+    platform::ports_set(std::move(backend));
+    run_scenario(&local);
+    for (int z : {0, 1, 7}) local.received.push_back(cards->card(0x300).board(z)->received);
+    platform::ports_set(nullptr);
+  }
+  {
+    ServerThread sim;
+    prepare([&](int z) -> sim::Board& { return sim.board(z); });
+    sim.start();
+    std::string error;
+    auto backend = platform::connect_card_socket(sim.path, &error);
+    ASSERT_TRUE(backend) << error;
+    platform::ports_set(std::move(backend));
+    run_scenario(&remote);
+    platform::ports_set(nullptr);
+    sim.stop();
+    for (int z : {0, 1, 7}) remote.received.push_back(sim.board(z).received);
+  }
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_GT(local.received[i].size(), 20u) << "board " << i;
+    EXPECT_TRUE(local.received[i] == remote.received[i])
+        << "board " << i << ": " << local.received[i].size() << " bytes in process, " << remote.received[i].size()
+        << " over the socket";
+    EXPECT_EQ(local.console[i], remote.console[i]) << "board " << i;
+  }
+  EXPECT_GT(local.received[2].size(), 300'000u);
+  EXPECT_NE(local.console[0].find("line 7000 of the long text"), std::string::npos);
+  std::fclose(host::err_file);
+  host::err_file = nullptr;
+}
+
+// Console text of board 0 until its prompt, polls answered empty.
+std::string until_prompt() {
+  std::string text;
+  const auto end = Clock::now() + std::chrono::seconds(10);
+  while (Clock::now() < end && text.find("VEXILbug>") == std::string::npos) {
+    host::CurrentBoard = 0;
+    if (host::read_msg(0) != 0) {
+      platform::idle_wait(50);
+      continue;
+    }
+    if (host::pmsg->code == host::kCodeConsolePoll) answer(0, "");
+    if (host::pmsg->code == host::kCodeConsoleData)
+      text.append(reinterpret_cast<char*>(host::pmsg->data), host::pmsg->len);
+  }
+  return text;
+}
+
+class OverSocket : public ::testing::Test {
+ protected:
+  // A fresh ternasim each time: faults stay armed on its boards.
+  void SetUp() override {
+    sim = std::make_unique<ServerThread>();
+    sim->start();
+    std::string error;
+    auto backend = platform::connect_card_socket(sim->path, &error);
+    ASSERT_TRUE(backend) << error;
+    platform::ports_set(std::move(backend));
+    name_boards({"300", "0"});
+    host::err_file = err = std::tmpfile();
+    ASSERT_NE(until_prompt().find("VEXILbug>"), std::string::npos);
+  }
+  void TearDown() override {
+    platform::ports_set(nullptr);
+    sim.reset();
+    std::fclose(err);
+    host::err_file = nullptr;
+  }
+  std::string err_log() {
+    std::fflush(err);
+    std::rewind(err);
+    std::string s;
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, err)) s += buf;
+    return s;
+  }
+  std::unique_ptr<ServerThread> sim;
+  std::FILE* err = nullptr;
+};
+
+// The faults of the board behind the socket bite as they do in process.
+TEST_F(OverSocket, BrokenTransfersEndInCommFailure) {
+  struct Case {
+    const char* name;
+    void (*arm)(sim::Board&);
+    bool host_sends;
+  };
+  const Case cases[] = {
+      {"request stuck mid-byte", [](sim::Board& b) { b.faults.stick_request_after = 2; }, false},
+      {"no data after header", [](sim::Board& b) { b.faults.drop_data_after_header = true; }, false},
+      {"acknowledge never comes", [](sim::Board& b) { b.faults.stop_ack_after = 1; }, true},
+  };
+  for (const auto& c : cases) {
+    if (&c != cases) SetUp();
+    sim->on_server([&] {
+      c.arm(sim->board(0));
+      if (!c.host_sends) sim->board(0).console_write("hello");
+    });
+    char line[] = "abc\r";
+    const auto end = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < end && err_log().empty()) {
+      host::com_loop(c.host_sends ? line : nullptr);
+      platform::idle_wait(20);
+    }
+    EXPECT_EQ(err_log(), "Communication failure with board 0\n") << c.name;
+    if (&c != cases + std::size(cases) - 1) TearDown();
+  }
+}
+
+// Output in flight when the host resets the board is never read as new.
+TEST_F(OverSocket, ResetDropsOutputStillInFlight) {
+  sim->on_server([&] { sim->board(0).console_write(std::string(150'000, 'x')); });
+  std::string text;
+  while (text.size() < 2000) {
+    host::CurrentBoard = 0;
+    if (host::read_msg(0) == 0 && host::pmsg->code == host::kCodeConsoleData)
+      text.append(reinterpret_cast<char*>(host::pmsg->data), host::pmsg->len);
+  }
+  host::pselect(0);
+  EXPECT_EQ(host::preset(0), 0);
+  text = until_prompt();
+  EXPECT_EQ(text.rfind("VEXIL Monitor/Debu", 0), 0u) << text.substr(0, 80);
+  EXPECT_EQ(text.find('x'), std::string::npos);
+}
+
+// Eight boards poll every 20 ms; the host sleeps with no bound of its own
+// but a long guard. A sleep that lasts until the guard is a lost wake-up.
+TEST(CardSocket, EightBoardsWakeTheHostForEveryPoll) {
+  host::err_file = std::tmpfile();
+  ServerThread sim;
+  sim.start();
+  std::string error;
+  auto backend = platform::connect_card_socket(sim.path, &error);
+  ASSERT_TRUE(backend) << error;
+  platform::ports_set(std::move(backend));
+  name_boards({"300", "0", "1", "2", "3", "4", "5", "6", "7"});
+  std::vector<int> answered(8, 0);
+  int guard_woke = 0;
+  const auto end = Clock::now() + std::chrono::seconds(3);
+  while (Clock::now() < end) {
+    const unsigned long before = host::packets_seen;
+    for (int k = 0; k < 8; ++k) {
+      host::CurrentBoard = std::int16_t(k);
+      if (host::read_msg(k) != 0) continue;
+      if (host::pmsg->code == host::kCodeConsolePoll) {
+        answer(k, "");
+        ++answered[std::size_t(k)];
+      }
+    }
+    if (host::packets_seen != before) continue;
+    const auto t0 = Clock::now();
+    if (platform::idle_wait(1000) == 0 && Clock::now() - t0 > std::chrono::milliseconds(900)) ++guard_woke;
+  }
+  EXPECT_EQ(guard_woke, 0);
+  for (int k = 0; k < 8; ++k) EXPECT_GT(answered[std::size_t(k)], 20) << "board " << k;
+  platform::ports_set(nullptr);
+  sim.stop();
+  std::fclose(host::err_file);
+  host::err_file = nullptr;
+}
+
+}  // namespace
