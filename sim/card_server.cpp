@@ -45,6 +45,12 @@ bool CardServer::listen(const std::string& path, std::string* error) {
   return true;
 }
 
+void CardServer::adopt(int fd) {
+  auto c = std::make_unique<Client>();
+  c->fd = fd;
+  clients_.push_back(std::move(c));
+}
+
 void CardServer::poll_fds(std::vector<pollfd>* fds) const {
   fds->push_back({listen_fd_, POLLIN, 0});
   for (const auto& c : clients_)
@@ -61,9 +67,7 @@ void CardServer::serve(const std::vector<pollfd>& fds, std::size_t first) {
     for (;;) {
       const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
       if (fd < 0) break;
-      auto c = std::make_unique<Client>();
-      c->fd = fd;
-      clients_.push_back(std::move(c));
+      adopt(fd);
     }
   }
   for (std::size_t i = 0; i < polled.size() && first + 1 + i < fds.size(); ++i) {

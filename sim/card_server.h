@@ -20,7 +20,10 @@ class CardServer {
   CardServer& operator=(const CardServer&) = delete;
 
   bool listen(const std::string& path, std::string* error);
-  // Appends what to poll: the listening socket and every host.
+  // Serves a host already connected on fd (tests, fuzzing); takes fd.
+  void adopt(int fd);
+  // Appends what to poll: the listening socket (its slot stays, -1 when
+  // none) and every host.
   void poll_fds(std::vector<pollfd>* fds) const;
   // After poll(): accepts hosts, takes their messages, then sends what the
   // boards have for them. fds[first...] are the entries poll_fds added.

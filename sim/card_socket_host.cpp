@@ -214,6 +214,11 @@ void RemoteBoard::step(std::int64_t) {
 
 void RemoteBoard::output(std::span<const std::uint8_t> bytes, bool more) {
   if (resets_ > 0) return;  // sent before our reset reached the board
+  // A ternasim sends no more than the window; anything past it is not kept.
+  const std::size_t held = tx_.size() - head_;
+  const std::size_t room = held < wire::kOutputWindow ? wire::kOutputWindow - held : 0;
+  if (bytes.size() > room) bytes = bytes.first(room);
+  if (bytes.empty()) return;
   if (!tx_ready()) conn_.news();
   tx_.insert(tx_.end(), bytes.begin(), bytes.end());
   more_ = more;
