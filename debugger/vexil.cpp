@@ -81,9 +81,9 @@ void debugger_main() {
 void run_ui() {
   for (;;) {
     const unsigned long seen = host::packets_seen;
-    win::handle_input();
+    const int taken = win::handle_input();
     if (host::com_loop(nullptr)) imply_abort_reset(0);
-    if (!win::input_taken && !win::devices.key_waiting()) idle_turn(seen);
+    if (!taken && !win::devices.key_waiting()) idle_turn(seen);
   }
 }
 
@@ -252,8 +252,7 @@ void board_send(const char* cmd) {
     if (host::debugger_ready) break;
     session::sw.control_poll(0);
     if (vexil_sw_run) {
-      session::sw.poll();
-      if (win::input_taken) continue;
+      if (session::sw.poll()) continue;
     }
     // A reply that takes longer than a second is a program running on the
     // board (GO, or 470SW without -S): the user sees its output and keeps

@@ -20,13 +20,15 @@
 
 namespace win {
 
-std::int16_t floating_frame = 0;
-std::int16_t px = 0, py = 0;
+MoveState moving;
+
+void move_state_reset() { moving = MoveState{}; }
 
 namespace {
-constexpr int kUnderCells = 260;  // 520 bytes: the edges of any window that fits
-std::array<CELL, kUnderCells> under_frame;
-int under_w = 0, under_h = 0;  // outline size, frame cells across and down
+constexpr int kUnderCells = kOutlineCells;
+CELL (&under_frame)[kOutlineCells] = moving.under_frame;
+int& under_w = moving.under_w;
+int& under_h = moving.under_h;
 
 platform::Screen& scr() { return platform::screen(); }
 
@@ -34,7 +36,7 @@ platform::Screen& scr() { return platform::screen(); }
 // column, top row, bottom row.
 template <typename Fn>
 void for_edges(int x, int y, int w, int h, Fn fn) {
-  CELL* p = under_frame.data();
+  CELL* p = under_frame;
   fn(x, y, x, y + h - 1, p);
   fn(x + w - 1, y, x + w - 1, y + h - 1, p + h);
   fn(x, y, x + w - 1, y, p + 2 * h);

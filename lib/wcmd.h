@@ -8,8 +8,20 @@
 
 namespace win {
 
-extern std::int16_t floating_frame;  // 1 while a move's outline frame is shown
-extern std::int16_t px, py;          // top-left cell of that outline
+constexpr int kOutlineCells = 260;  // the edges of any window that fits
+
+// The outline frame of a window being moved, and the cells under its edges.
+struct MoveState {
+  std::int16_t floating_frame = 0;  // 1 while a move's outline frame is shown
+  std::int16_t px = 0, py = 0;      // top-left cell of that outline
+  CELL under_frame[kOutlineCells] = {};
+  int under_w = 0, under_h = 0;     // outline size, frame cells across and down
+};
+extern MoveState moving;
+inline std::int16_t& floating_frame = moving.floating_frame;
+inline std::int16_t& px = moving.px;
+inline std::int16_t& py = moving.py;
+void move_state_reset();
 
 int wcmd(WIND* w, CMD cmd);
 int win_move(WIND* w, std::int16_t dx, std::int16_t dy, std::int16_t temp);

@@ -16,7 +16,9 @@
 
 namespace win {
 
-char line[kLineMax];
+EditState editing;
+
+void edit_state_reset() { editing = EditState{}; }
 
 namespace {
 constexpr int kEsc = 27, kTab = 9, kEnter = 13, kBackspace = 8;

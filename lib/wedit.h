@@ -8,7 +8,13 @@
 namespace win {
 
 constexpr int kLineMax = 132;
-extern char line[kLineMax];
+// The editor's state: wedit's copy of the text it edits.
+struct EditState {
+  char line[kLineMax] = {};
+};
+extern EditState editing;
+inline char (&line)[kLineMax] = editing.line;
+void edit_state_reset();
 
 int edit_draw(WIND* w, std::int16_t col, std::int16_t row, std::uint8_t attr, const char* text, std::int16_t pos,
               std::int16_t len1);

@@ -21,10 +21,8 @@
 namespace win {
 namespace {
 constexpr int kFrameMaxW = 160, kFrameMaxH = 48, kTitleMax = 80;
-constexpr int kPopupBuf = 1024;
-
-char popup_buff[kPopupBuf];
-char popup_save_buff[kPopupBuf];
+char (&popup_buff)[kPopupBuf] = frames.popup_buff;
+char (&popup_save_buff)[kPopupBuf] = frames.popup_save_buff;
 
 platform::Screen& scr() { return platform::screen(); }
 
@@ -120,15 +118,14 @@ FRAME win_frame[4] = {
     {0xBA, 0xC4, 0xD6, 0xD3, 0xB7, 0xBD},
     {0xB3, 0xCD, 0xD5, 0xD4, 0xB8, 0xBE},
 };
-std::int16_t dframe = 0;
+FrameState frames;
+
+void frame_state_reset() { frames = FrameState{}; }
 
 WIND_INIT msg_wi{0x70, 0x74, 0x7F};
 WIND_INIT error_wi{0x4F, 0x4F, 0x4F};
 WIND_INIT prompt_colors{0x7F, 0xF1, 0x74};
 
-std::int16_t msg_active = 0;
-std::int16_t save_type = 0;
-std::int16_t popup_no_input = 0;
 
 int win_draw_frame(std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom,
                    std::uint8_t attr, const char* title) {

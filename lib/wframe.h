@@ -10,13 +10,25 @@
 namespace win {
 
 extern FRAME win_frame[4];
-extern std::int16_t dframe;  // style of inactive frames; the active one uses dframe + 1
-
 extern WIND_INIT msg_wi, error_wi, prompt_colors;
 
-extern std::int16_t msg_active;  // 0 none, 1 a popup waits, 2 and another is deferred
-extern std::int16_t save_type;
-extern std::int16_t popup_no_input;
+constexpr int kPopupBuf = 1024;  // the text of a popup, its end included
+
+// The frame style and the popups' state.
+struct FrameState {
+  std::int16_t dframe = 0;          // style of inactive frames; the active one uses dframe + 1
+  std::int16_t msg_active = 0;      // 0 none, 1 a popup waits, 2 and another is deferred
+  std::int16_t save_type = 0;       // kind of the deferred popup
+  std::int16_t popup_no_input = 0;  // popups do not wait for the user (menu-dialogue replay)
+  char popup_buff[kPopupBuf] = {};       // text of the popup being shown
+  char popup_save_buff[kPopupBuf] = {};  // text of the deferred popup
+};
+extern FrameState frames;
+inline std::int16_t& dframe = frames.dframe;
+inline std::int16_t& msg_active = frames.msg_active;
+inline std::int16_t& save_type = frames.save_type;
+inline std::int16_t& popup_no_input = frames.popup_no_input;
+void frame_state_reset();
 
 int win_draw_frame(std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom,
                    std::uint8_t attr, const char* title);

@@ -25,10 +25,7 @@
 
 namespace win {
 
-std::int16_t record_inputs = 0;
-std::int16_t play_inputs = 0;
-std::int16_t play_inputs_slow = 1;
-std::int16_t is_there_anybody_in_here = 0;
+HistoryState history;
 HistoryHooks history_hooks;
 
 ENTRY history_ents[3] = {
@@ -46,16 +43,11 @@ constexpr const char* kOutOfOrder = "OUT OF ORDER HISTORY EVENT, FINISH HISTORY 
 // to tell a line that is too long.
 constexpr std::size_t kLineBuf = 5 * 12 + 4 * kEventTextMax + 8;
 
-std::FILE* event_file = nullptr;
-long line_no = 0;  // of the line read last in a replay
-// A popup answer read where an input was due: the board has still to make
-// the host open that popup (the notice after an abort). It waits here while
-// the board is polled, and the popup takes it when it opens.
-bool answer_held = false;
-HistoryEvent held_answer;
-// A failure found where no popup may open (while a window is being opened,
-// or before the screen is up): shown at the next input turn.
-char pending_msg[200] = {};
+std::FILE*& event_file = history.event_file;
+long& line_no = history.line_no;
+bool& answer_held = history.answer_held;
+HistoryEvent& held_answer = history.held_answer;
+auto& pending_msg = history.pending_msg;
 
 void close_event_file() {
   if (event_file) std::fclose(event_file);
@@ -221,6 +213,11 @@ void end_of_replay() {
   if (history_hooks.replay_ended) history_hooks.replay_ended(problem[0] ? problem : nullptr);
 }
 }  // namespace
+
+void history_reset() {
+  close_event_file();
+  history = HistoryState{};
+}
 
 int stop_play() {
   play_inputs = 0;

@@ -17,16 +17,13 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string_view>
 
 #include "lib/wmenu.h"
 
 namespace win {
 
-extern std::int16_t record_inputs;     // 0 off, 1 asked for (file made at the first event), 2 recording
-extern std::int16_t play_inputs;       // 1 while a replay runs
-extern std::int16_t play_inputs_slow;  // non-zero: 1000 ms between events, else 10 ms
-extern std::int16_t is_there_anybody_in_here;  // depth of waits for a window the board opens
 extern ENTRY history_ents[3];
 
 struct HistoryHooks {
@@ -78,6 +75,31 @@ struct HistoryEvent {
   std::int32_t r[4] = {};
   char text[kEventTextMax + 1] = {};
 };
+
+// What the recorder and the player are doing.
+struct HistoryState {
+  std::int16_t record_inputs = 0;     // 0 off, 1 asked for (file made at the first event), 2 recording
+  std::int16_t play_inputs = 0;       // 1 while a replay runs
+  std::int16_t play_inputs_slow = 1;  // non-zero: 1000 ms between events, else 10 ms
+  std::int16_t is_there_anybody_in_here = 0;  // depth of waits for a window the board opens
+  std::FILE* event_file = nullptr;    // gui.hst, written or read
+  long line_no = 0;                   // of the line read last in a replay
+  // A popup answer read where an input was due: the board has still to make
+  // the host open that popup (the notice after an abort). It waits here
+  // while the board is polled, and the popup takes it when it opens.
+  bool answer_held = false;
+  HistoryEvent held_answer;
+  // A failure found where no popup may open (while a window is being
+  // opened, or before the screen is up): shown at the next input turn.
+  char pending_msg[200] = {};
+};
+extern HistoryState history;
+inline std::int16_t& record_inputs = history.record_inputs;
+inline std::int16_t& play_inputs = history.play_inputs;
+inline std::int16_t& play_inputs_slow = history.play_inputs_slow;
+inline std::int16_t& is_there_anybody_in_here = history.is_there_anybody_in_here;
+// Closes the file and puts the state back as at program start.
+void history_reset();
 // Reads one line (its line end, "\n" or "\r\n", may be there or not):
 // 1 an event, 0 a blank line, -1 a line that is no event, with *why saying
 // what is wrong with it.

@@ -6,56 +6,39 @@
 #include <algorithm>
 #include <array>
 
+#include "lib/wcmd.h"
+#include "lib/wedit.h"
 #include "lib/wframe.h"
+#include "lib/whistory.h"
 #include "lib/wio.h"
+#include "lib/wmenu.h"
 #include "lib/wkbrd.h"
 #include "lib/wmouse.h"
 #include "lib/wpldn.h"
+#include "lib/wstruct.h"
 #include "lib/wwind.h"
 
 namespace win {
 
-std::int16_t FRAME_ACTIVE_COLOR = 0x1F;
-std::int16_t ERROR_SOUND = 1;
-std::int16_t SAVE_DEFAULT = 1;
-std::int16_t MOUSE_SENSATIVITY = 10;
-std::uint8_t BAR_COLOR = 0x5F, MONO_BAR_COLOR = 0x0F;
-std::int16_t SHOW_KEYS = 1;
-std::int16_t KEYS_LINE = 25;
-std::uint8_t KEY_COLOR = 0x74, KEY_NAME_COLOR = 0x70;
-std::uint8_t MONO_KEY_COLOR = 0x70, MONO_KEY_NAME_COLOR = 0x07;
-std::int16_t MOUSE_ON = 0;
-std::int16_t MONO_CARD = 0;
-
-std::int16_t freeze_on = 0;
-FreezeFn freeze_error_func = nullptr;
+LibSettings settings;
+ScreenState screens;
+static_assert(kBindings == 60);
 
 namespace {
-constexpr int kCells = platform::kScreenCols * platform::kScreenRows;
-using ScreenCopy = std::array<CELL, kCells>;
+static_assert(kScreenCells == platform::kScreenCols * platform::kScreenRows);
+using ScreenCopy = CELL[kScreenCells];
 
-ScreenCopy old_screen;
-std::int16_t old_x = 1, old_y = 1;
-ScreenCopy suspend_screen;
+ScreenCopy& old_screen = screens.old_screen;
+std::int16_t& old_x = screens.old_x;
+std::int16_t& old_y = screens.old_y;
+ScreenCopy& suspend_screen = screens.suspend_screen;
+SaveSlot (&slots)[2] = screens.slots;
+MOUSE_CMD*& freeze_error_mc = screens.freeze_error_mc;
+MOUSE_CMD*& active_wind_mc = screens.active_wind_mc;
+KBRD_CMD (&kc_list)[kBindings] = screens.kc_list;
 
-struct SaveSlot {
-  std::int16_t is_busy_num = 0;
-  WIND* win_lists = nullptr;
-  WIND* active_list = nullptr;
-  MOUSE_CMD* mc_lists = nullptr;
-  KBRD_CMD kc_lists[kBindings];
-  PULLDOWN* gpull_list = nullptr;
-  MOUSE_CMD* pull_mc_list = nullptr;
-  std::int16_t fl_full_list = 0;
-};
-SaveSlot slots[2];
-
-MOUSE_CMD* freeze_error_mc = nullptr;
-MOUSE_CMD* active_wind_mc = nullptr;
-KBRD_CMD kc_list[kBindings];
-
-void get_screen(ScreenCopy& s) { platform::screen().get_rect(1, 1, 80, 25, s.data()); }
-void put_screen(const ScreenCopy& s) { platform::screen().put_rect(1, 1, 80, 25, s.data()); }
+void get_screen(ScreenCopy& s) { platform::screen().get_rect(1, 1, 80, 25, s); }
+void put_screen(const ScreenCopy& s) { platform::screen().put_rect(1, 1, 80, 25, s); }
 int fill_screen() { return win_fill_backg(1, 1, 80, 25); }
 
 // Bindings and the whole-screen area call the reaction with the arguments
@@ -181,6 +164,30 @@ int win_lib_freeze(FreezeFn reaction) {
     active_wind_mc = assign_mouse_cmd(m.x, m.y, m.x1, m.y1, m.type, m.func, m.wind);
   }
   return 0;
+}
+
+void win_lib_reset() {
+  // The screens put aside go first: their windows and areas are freed as
+  // the live ones are.
+  for (SaveSlot& s : slots) {
+    if (!s.is_busy_num) continue;
+    wind_state_reset();
+    mouse_state_reset();
+    win_list = s.win_lists;
+    MOUSE_CMD_LIST = s.mc_lists;
+  }
+  wind_state_reset();
+  mouse_state_reset();
+  history_reset();
+  kbrd_reset();
+  menu_state_reset();
+  pulldown_state_reset();
+  frame_state_reset();
+  move_state_reset();
+  edit_state_reset();
+  form_state_reset();
+  screens = ScreenState{};
+  settings = LibSettings{};
 }
 
 int win_lib_unbind(KbrdFn func) {

@@ -18,23 +18,15 @@
 
 namespace win {
 
-KBRD_CMD F_KEYS[kFKeys];
-KBRD_CMD CNTRL_KEYS[kLetterKeys];
-KBRD_CMD ALT_KEYS[kLetterKeys];
+KbrdState kbrd;
 // Scan codes of the letter keys a-z.
 const std::int16_t ALTMAP[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
                                  0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-CELL FLINE[80], CNTRLLINE[80], ALTLINE[80];
-std::int16_t OldType = 0;
-
-UsrFn usr_fnc = nullptr;
-UsrKbrdFn usr_kbrd_fnc = nullptr;
-std::int16_t mouse_stat[3] = {0, 0, 0};
-std::int16_t kbrd_move_win_active = 0;
-std::int16_t input_taken = 0;
+void kbrd_reset() { kbrd = KbrdState{}; }
 
 namespace {
-std::int16_t x = 0, y = 0;  // offsets of the keyboard move
+std::int16_t& move_dx = kbrd.move_dx;
+std::int16_t& move_dy = kbrd.move_dy;
 
 constexpr int kItemMax = 15;
 constexpr int kLastCell = 78;   // legend items never go past column 79
@@ -218,24 +210,24 @@ int kbrd_move_win(const CMD* k) {
   if (k->type == kCmdAlt && alt_char(k->val) == 'm') {
     if (!kbrd_move_win_active) {
       kbrd_move_win_active = 1;
-      x = y = 0;
+      move_dx = move_dy = 0;
       win_move(w, 0, 0, 1);
     } else {
       kbrd_move_win_active = 0;
-      win_move(w, x, y, 0);
+      win_move(w, move_dx, move_dy, 0);
     }
     return 1;
   }
   if (!kbrd_move_win_active) return 0;
   if (k->type == kCmdExt) {
     switch (k->val) {
-      case kScanUp: if (w->y_base + y > 3) --y; break;
-      case kScanDown: if (w->y_base + w->n_lines + y < 24) ++y; break;
-      case kScanLeft: if (w->x_base + x > 2) --x; break;
-      case kScanRight: if (w->x_base + w->l_len + x < 80) ++x; break;
+      case kScanUp: if (w->y_base + move_dy > 3) --move_dy; break;
+      case kScanDown: if (w->y_base + w->n_lines + move_dy < 24) ++move_dy; break;
+      case kScanLeft: if (w->x_base + move_dx > 2) --move_dx; break;
+      case kScanRight: if (w->x_base + w->l_len + move_dx < 80) ++move_dx; break;
       default: break;
     }
-    win_move(w, x, y, 1);
+    win_move(w, move_dx, move_dy, 1);
     return 1;
   }
   if (k->type == kCmdChar) {
@@ -247,28 +239,25 @@ int kbrd_move_win(const CMD* k) {
 }
 
 int handle_input() {
-  input_taken = 0;
   std::int32_t r[4] = {};
   if (get_next_event(5, r, nullptr)) {
-    input_taken = 1;
     exec_handle_input_event(r);
     devices.present();
-    return 0;
+    return 1;
   }
   cursor_mouse_xy(mouse_stat, 1);
   std::int16_t s = std::int16_t(devices.shift_state());
   if (SHOW_KEYS) draw_cmds((s & kShiftCtrl) ? kCmdCtrl : (s & kShiftAlt) ? kCmdAlt : kCmdExt);
   if (usr_fnc) usr_fnc(s);
   if (devices.key_waiting()) {
-    input_taken = 1;
     CMD k;
     get_kbrd_input(&k);
-    if (kbrd_move_win(&k)) return 0;
+    if (kbrd_move_win(&k)) return 1;
     // The key that stops a recording is not part of it.
     if (!stops_recording(k)) record_event(5, 2, k.val, k.type, 0, nullptr);
     if (snapshot_key(k) || do_kbrd_cmd(&k)) {
       devices.present();
-      return 0;
+      return 1;
     }
     if (active)
       wcmd(active, k);
@@ -282,14 +271,15 @@ int handle_input() {
       right = 1;
     else
       right = -1;
-    if (right >= 0) {
-      input_taken = 1;
-      record_event(5, 1, mouse_stat[0], mouse_stat[1], right, nullptr);
-      do_mouse_cmd(mouse_stat[0], mouse_stat[1], right);
+    if (right < 0) {
+      devices.present();
+      return 0;
     }
+    record_event(5, 1, mouse_stat[0], mouse_stat[1], right, nullptr);
+    do_mouse_cmd(mouse_stat[0], mouse_stat[1], right);
   }
   devices.present();
-  return 0;
+  return 1;
 }
 
 int exec_handle_input_event(const std::int32_t r[4]) {

@@ -25,23 +25,42 @@ constexpr char kSnapshotKey = 'p';
 
 constexpr int kFKeys = 10, kLetterKeys = 25, kBindings = kFKeys + 2 * kLetterKeys;
 
-extern KBRD_CMD F_KEYS[kFKeys];
-extern KBRD_CMD CNTRL_KEYS[kLetterKeys];
-extern KBRD_CMD ALT_KEYS[kLetterKeys];
 extern const std::int16_t ALTMAP[26];
-extern CELL FLINE[80], CNTRLLINE[80], ALTLINE[80];
-extern std::int16_t OldType;
 
 using UsrFn = int (*)(std::int16_t shift);
 using UsrKbrdFn = int (*)(CMD* k);
-extern UsrFn usr_fnc;
-extern UsrKbrdFn usr_kbrd_fnc;
-extern std::int16_t mouse_stat[3];
-extern std::int16_t kbrd_move_win_active;
-// 1 when the last handle_input took an input or replayed one: a loop whose
-// turn found nothing else to do may then sleep (platform::idle_wait).
-extern std::int16_t input_taken;
 
+// The bindings, their legends, the program's hooks and the input turn's state.
+struct KbrdState {
+  KBRD_CMD F_KEYS[kFKeys];
+  KBRD_CMD CNTRL_KEYS[kLetterKeys];
+  KBRD_CMD ALT_KEYS[kLetterKeys];
+  CELL FLINE[80], CNTRLLINE[80], ALTLINE[80];  // the three legends, ready for row KEYS_LINE
+  std::int16_t OldType = 0;                    // the legend on the screen: 4, 8, 16 (0 none yet)
+  UsrFn usr_fnc = nullptr;                     // idle hook, with the shift state or 0
+  UsrKbrdFn usr_kbrd_fnc = nullptr;            // keys nothing else took, no window active
+  std::int16_t mouse_stat[3] = {0, 0, 0};      // column, row, buttons of this turn
+  std::int16_t kbrd_move_win_active = 0;       // the keyboard move (Alt+M) is on
+  std::int16_t move_dx = 0, move_dy = 0;       // how far that move has taken the outline
+};
+extern KbrdState kbrd;
+inline KBRD_CMD (&F_KEYS)[kFKeys] = kbrd.F_KEYS;
+inline KBRD_CMD (&CNTRL_KEYS)[kLetterKeys] = kbrd.CNTRL_KEYS;
+inline KBRD_CMD (&ALT_KEYS)[kLetterKeys] = kbrd.ALT_KEYS;
+inline CELL (&FLINE)[80] = kbrd.FLINE;
+inline CELL (&CNTRLLINE)[80] = kbrd.CNTRLLINE;
+inline CELL (&ALTLINE)[80] = kbrd.ALTLINE;
+inline std::int16_t& OldType = kbrd.OldType;
+inline UsrFn& usr_fnc = kbrd.usr_fnc;
+inline UsrKbrdFn& usr_kbrd_fnc = kbrd.usr_kbrd_fnc;
+inline std::int16_t (&mouse_stat)[3] = kbrd.mouse_stat;
+inline std::int16_t& kbrd_move_win_active = kbrd.kbrd_move_win_active;
+// Bindings empty, hooks unset, move mode off.
+void kbrd_reset();
+
+// One turn of input dispatch: 1 when it took an input or replayed one, 0
+// when there was none (a loop whose turn found nothing else to do may then
+// sleep, platform::idle_wait).
 int handle_input();
 int exec_handle_input_event(const std::int32_t r[4]);
 int get_kbrd_input(CMD* k);

@@ -23,7 +23,8 @@ namespace {
 MENU_INIT colour_mi{0x70, 0x0F, 0x72, 0x74, 0x7F};
 MENU_INIT mono_colours_mi{0x0A, 0x70, 0x0A, 0x07, 0x07};
 
-std::int16_t menu_mouse[3] = {0, 0, 0};  // the menu's own reading of the mouse
+std::int16_t (&menu_mouse)[3] = menus.menu_mouse;
+std::int16_t (&menu_press_out)[2] = menus.press_out;
 
 platform::Screen& scr() { return platform::screen(); }
 
@@ -72,9 +73,15 @@ int open_menu(std::int16_t x, std::int16_t y, MENU* m, std::int16_t t, std::int1
 
 MENU_INIT* default_mi = &colour_mi;
 MENU_INIT* mono_mi = &mono_colours_mi;
-std::int16_t MENU_WIDTH = 20;
-std::int16_t menu_choose_with_cntrl = 0;
-std::int16_t menu_press_out[2] = {0, 0};
+MenuState menus;
+
+void menu_state_reset() { menus = MenuState{}; }
+
+bool menu_closing_press(std::int16_t cell[2]) {
+  cell[0] = menu_press_out[0];
+  cell[1] = menu_press_out[1];
+  return menu_press_out[0] != 0;
+}
 
 int replay_menu_choice(MENU* m, const std::int32_t r[4]) {
   if (r[2] != 0) return int(r[2]);

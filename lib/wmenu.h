@@ -42,12 +42,20 @@ struct MENU_INIT {
 extern MENU_INIT* default_mi;
 extern MENU_INIT* mono_mi;
 
-extern std::int16_t MENU_WIDTH;              // width the pulldown bar assumes for its menus
-extern std::int16_t menu_choose_with_cntrl;  // the open menu is held open with Ctrl
-// Where the left press that closed the last menu fell, outside the menu
-// (column, row); column 0 when the last menu was not closed that way. The
-// pulldown bar reads it to open the title that was clicked.
-extern std::int16_t menu_press_out[2];
+struct MenuState {
+  std::int16_t MENU_WIDTH = 20;              // width the pulldown bar assumes for its menus
+  std::int16_t menu_choose_with_cntrl = 0;   // the open menu is held open with Ctrl
+  std::int16_t menu_mouse[3] = {0, 0, 0};    // the open menu's own reading of the mouse
+  std::int16_t press_out[2] = {0, 0};        // see menu_closing_press
+};
+extern MenuState menus;
+inline std::int16_t& MENU_WIDTH = menus.MENU_WIDTH;
+inline std::int16_t& menu_choose_with_cntrl = menus.menu_choose_with_cntrl;
+void menu_state_reset();
+// True when the last menu was closed by a left press outside it; cell then
+// holds where it fell (column, row). The pulldown bar opens the title that
+// was clicked.
+bool menu_closing_press(std::int16_t cell[2]);
 
 // Results of do_menu / do_free_menu.
 constexpr int kMenuChosen = 0, kMenuCancel = 27, kMenuReleased = -1;

@@ -14,14 +14,12 @@
 
 namespace win {
 
-MOUSE_CMD* MOUSE_CMD_LIST = nullptr;
-std::int16_t mstat[3] = {0, 0, 0};
-std::int16_t valid = 0;
+MouseState mouse;
 const std::int16_t REVERSE_COLORS[16] = {7, 6, 5, 4, 3, 2, 1, 0, 7, 14, 13, 12, 11, 10, 9, 0};
 const std::int16_t MONO_REVERSE_COLORS[16] = {7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 15};
 
 namespace {
-CELL old_cursor{' ', 0x07};
+CELL& old_cursor = mouse.old_cursor;
 
 platform::Screen& scr() { return platform::screen(); }
 
@@ -35,6 +33,13 @@ void draw_anew(std::int16_t col, std::int16_t row, std::int16_t display) {
   }
 }
 }  // namespace
+
+void mouse_state_reset() {
+  while (MOUSE_CMD_LIST) delete_mouse_cmd(MOUSE_CMD_LIST);
+  mouse = MouseState{};
+}
+
+void mouse_forget() { mstat[0] = mstat[1] = mstat[2] = 0; }
 
 int mouse_init() { return devices.mouse_reset() ? 1 : 0; }
 

@@ -8,9 +8,23 @@
 
 namespace win {
 
-extern MOUSE_CMD* MOUSE_CMD_LIST;
-extern std::int16_t mstat[3];
-extern std::int16_t valid;
+// The mouse areas and the drawn pointer.
+struct MouseState {
+  MOUSE_CMD* MOUSE_CMD_LIST = nullptr;  // the areas, newest first
+  std::int16_t mstat[3] = {0, 0, 0};    // column, row, buttons as last read
+  std::int16_t valid = 0;               // 1 while the pointer is drawn
+  CELL old_cursor{' ', 0x07};           // the true cell under the drawn pointer
+};
+extern MouseState mouse;
+inline MOUSE_CMD*& MOUSE_CMD_LIST = mouse.MOUSE_CMD_LIST;
+inline std::int16_t (&mstat)[3] = mouse.mstat;
+inline std::int16_t& valid = mouse.valid;
+// Frees the areas in the list; no pointer drawn, no reading kept.
+void mouse_state_reset();
+// Forgets the last reading, so that the next one counts as a change (the
+// pulldown bar leaves the pointer where it was when it opened).
+void mouse_forget();
+
 extern const std::int16_t REVERSE_COLORS[16];
 extern const std::int16_t MONO_REVERSE_COLORS[16];
 

@@ -20,8 +20,8 @@ namespace {
 PULLDOWN_INIT colour_pi{0x70, 0x0F, 0x74};
 PULLDOWN_INIT mono_colours_pi{0x0A, 0x70, 0x07};
 
-std::int16_t bar_mouse[3] = {0, 0, 0};  // the open bar's own reading of the mouse
-std::int16_t bar_row = 1;               // row of the open bar
+std::int16_t (&bar_mouse)[3] = pulldown.bar_mouse;
+std::int16_t& bar_row = pulldown.bar_row;
 
 int entries_shown(const PULLDOWN& p) { return std::clamp<int>(p.entries, 0, kPldnTitles); }
 
@@ -32,7 +32,7 @@ std::int16_t clamp_title(const PULLDOWN& p, int i) { return std::int16_t(std::cl
 // returns the pointer to where it was when the bar opened.
 void leave_bar(std::int16_t y, const PULLDOWN* p, bool fixed_at_open, const CELL* saved) {
   if (!fixed_at_open || g_pulldown == p) platform::screen().put_rect(1, y, 80, y, saved);
-  mstat[0] = mstat[1] = mstat[2] = 0;
+  mouse_forget();
   mousexy(mouse_status[0], mouse_status[1]);
 }
 }  // namespace
@@ -40,11 +40,9 @@ void leave_bar(std::int16_t y, const PULLDOWN* p, bool fixed_at_open, const CELL
 PULLDOWN_INIT* default_pi = &colour_pi;
 PULLDOWN_INIT* mono_pi = &mono_colours_pi;
 
-PULLDOWN* g_pulldown = nullptr;
-MOUSE_CMD* pulldown_mc = nullptr;
-std::int16_t first_lines_full = 0;
-std::int16_t last_pulldown_entry = 0;
-std::int16_t mouse_status[3] = {0, 0, 0};
+PulldownState pulldown;
+
+void pulldown_state_reset() { pulldown = PulldownState{}; }
 
 PULLDOWN* create_pulldown(const PULLDOWN_INIT* colours, std::int16_t entries, std::int16_t dflt,
                           const PLDN_ENTRY* ent) {
@@ -113,7 +111,9 @@ int pulldown_loop(std::int16_t y, PULLDOWN* p, const CELL* saved) {
   // A bar of its own is drawn once: the menus put back what they covered.
   if (!fixed) pulldown_draw(y, *p);
   for (;;) {
-    mousexy(std::int16_t(std::max(1, 10 * next)), std::int16_t(std::clamp<int>(mstat[1], 1, 25)));
+    std::int16_t at[2];
+    mouse_position(at);
+    mousexy(std::int16_t(std::max(1, 10 * next)), std::int16_t(std::clamp<int>(at[1], 1, 25)));
     if (!reading) {
       prnt_pldn_ent(*p, y, next, 'n');
       prnt_pldn_ent(*p, y, pending, 'h');
@@ -152,15 +152,16 @@ int pulldown_loop(std::int16_t y, PULLDOWN* p, const CELL* saved) {
       leave_bar(y, p, fixed, saved);
       return 0;
     }
-    if (mr == kMenuCancel && menu_press_out[0]) {
+    std::int16_t press[2];
+    if (mr == kMenuCancel && menu_closing_press(press)) {
       // The menu was closed by a press off it: on a title that title's menu
       // opens next, anywhere else the bar is left too.
-      if (menu_press_out[1] != y) {
+      if (press[1] != y) {
         leave_bar(y, p, fixed, saved);
         record_event(2, 0, 0, kMenuCancel, 0, nullptr);
         return kMenuCancel;
       }
-      const std::int16_t t = clamp_title(*p, menu_press_out[0] / 10);
+      const std::int16_t t = clamp_title(*p, press[0] / 10);
       if (t != next) {
         pending = t;
         reading = false;

@@ -34,11 +34,23 @@ struct PULLDOWN_INIT {
 extern PULLDOWN_INIT* default_pi;
 extern PULLDOWN_INIT* mono_pi;
 
-extern PULLDOWN* g_pulldown;     // the bar fixed on row 1, or null
-extern MOUSE_CMD* pulldown_mc;   // its mouse area
-extern std::int16_t first_lines_full;
-extern std::int16_t last_pulldown_entry;  // title whose menu was opened last
-extern std::int16_t mouse_status[3];      // the mouse when the bar opened
+struct PulldownState {
+  PULLDOWN* g_pulldown = nullptr;          // the bar fixed on row 1, or null
+  MOUSE_CMD* pulldown_mc = nullptr;        // its mouse area
+  std::int16_t first_lines_full = 0;       // 1 while a bar is fixed on row 1
+  std::int16_t last_pulldown_entry = 0;    // title whose menu was opened last
+  std::int16_t mouse_status[3] = {0, 0, 0};  // the mouse when the bar opened
+  std::int16_t bar_mouse[3] = {0, 0, 0};     // the open bar's own reading of the mouse
+  std::int16_t bar_row = 1;                  // row of the open bar
+};
+extern PulldownState pulldown;
+inline PULLDOWN*& g_pulldown = pulldown.g_pulldown;
+inline MOUSE_CMD*& pulldown_mc = pulldown.pulldown_mc;
+inline std::int16_t& first_lines_full = pulldown.first_lines_full;
+inline std::int16_t& last_pulldown_entry = pulldown.last_pulldown_entry;
+inline std::int16_t (&mouse_status)[3] = pulldown.mouse_status;
+// No bar fixed (its mouse area goes with the mouse areas' reset).
+void pulldown_state_reset();
 
 PULLDOWN* create_pulldown(const PULLDOWN_INIT* colours, std::int16_t entries, std::int16_t dflt,
                           const PLDN_ENTRY* ent);

@@ -22,9 +22,9 @@
 
 namespace win {
 
-STRUCT_DESC* structs[kStructWindows];
-char wstruct_last_field_val[kLastFieldVal];
-std::int16_t bit_struct_id = 0;
+FormState forms;
+
+void form_state_reset() { forms = FormState{}; }
 
 namespace {
 
@@ -51,21 +51,21 @@ constexpr auto empty_data = [] {
 }();
 
 // The flags window: one static form, rebuilt each time it opens.
-constexpr int kBitItems = 43, kBitCopy = 42, kMaxGroups = 19;
+constexpr int kBitCopy = 42, kMaxGroups = 19;
 constexpr int kWorkChars = 79;                 // the working copy of the field, from bit_data[0]
 constexpr int kHelpBase = 80, kHelpSlot = 60;  // one help line per group after it
 constexpr int kTitleSlot = 21;                 // one label per group in bit_titles
-STRUCT_DESC bit_struct;
-STRUCT_ITEM bit_item[kBitItems];
-char bit_data[1240];
-char bit_titles[400];
-char help_name[40];
-STRUCT_DESC* bit_o_struct = nullptr;  // the form and field being edited (also by the pick list)
-int bit_o_item = -1;
-const BIT* bit_list = nullptr;
-int bit_num = 0;
-UsrFn keep_fnc = nullptr;
-bool bit_froze = false;  // the flags window froze the screen itself (nothing else had)
+STRUCT_DESC& bit_struct = forms.bit_struct;
+STRUCT_ITEM (&bit_item)[kBitItems] = forms.bit_item;
+char (&bit_data)[1240] = forms.bit_data;
+char (&bit_titles)[400] = forms.bit_titles;
+char (&help_name)[40] = forms.help_name;
+STRUCT_DESC*& bit_o_struct = forms.bit_o_struct;
+int& bit_o_item = forms.bit_o_item;
+const BIT*& bit_list = forms.bit_list;
+int& bit_num = forms.bit_num;
+UsrFn& keep_fnc = forms.keep_fnc;
+bool& bit_froze = forms.bit_froze;
 static_assert(kHelpBase + kMaxGroups * kHelpSlot <= int(sizeof bit_data));
 static_assert(kMaxGroups * kTitleSlot <= int(sizeof bit_titles));
 static_assert(2 * kMaxGroups + 2 < kBitCopy);

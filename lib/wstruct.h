@@ -70,9 +70,31 @@ struct STRUCT_DESC {
 
 constexpr int kStructWindows = 50;
 constexpr int kLastFieldVal = 80;
-extern STRUCT_DESC* structs[kStructWindows];
-extern char wstruct_last_field_val[kLastFieldVal];
-extern std::int16_t bit_struct_id;  // window id of the flags window; 0 = none open
+constexpr int kBitItems = 43;  // the flags window's items: two per group and its buttons
+
+// The open form windows, and the flags window with its own form.
+struct FormState {
+  STRUCT_DESC* structs[kStructWindows] = {};     // by window id less one
+  char wstruct_last_field_val[kLastFieldVal] = {};  // the field's text before its last edit
+  std::int16_t bit_struct_id = 0;                // window id of the flags window; 0 = none open
+  STRUCT_DESC bit_struct;                        // the flags window's form
+  STRUCT_ITEM bit_item[kBitItems] = {};
+  char bit_data[1240] = {};
+  char bit_titles[400] = {};
+  char help_name[40] = {};
+  STRUCT_DESC* bit_o_struct = nullptr;  // the form and field being edited (also by the pick list)
+  int bit_o_item = -1;
+  const BIT* bit_list = nullptr;        // the field's groups of bits
+  int bit_num = 0;
+  int (*keep_fnc)(std::int16_t) = nullptr;  // the idle hook while the flags window is open
+  bool bit_froze = false;  // the flags window froze the screen itself (nothing else had)
+};
+extern FormState forms;
+inline STRUCT_DESC* (&structs)[kStructWindows] = forms.structs;
+inline char (&wstruct_last_field_val)[kLastFieldVal] = forms.wstruct_last_field_val;
+inline std::int16_t& bit_struct_id = forms.bit_struct_id;
+// Forgets every form (the windows go with the window stack's reset).
+void form_state_reset();
 
 int wstruct_open(STRUCT_DESC* dsc);
 int wstruct_close(int id);

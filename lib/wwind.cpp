@@ -197,13 +197,14 @@ void reassign_mouse_area(WIND* w, std::int16_t x, std::int16_t y, std::int16_t x
 }
 }  // namespace
 
-WIND* win_list = nullptr;
-WIND* active = nullptr;
-std::int16_t windows_open = 0;
-std::int16_t buffer_size = 4000;
+WindState winds;
 WIND_INIT* default_wi = &g_default_wi;
 WIND_INIT* mono_wi = &g_mono_wi;
-std::int16_t force_mono_mode = 0;
+
+void wind_state_reset() {
+  while (win_list) wclose(win_list);
+  winds = WindState{};
+}
 
 WIND* wopen(std::int16_t type, const WIND_INIT* wi, const char* title, std::int16_t x, std::int16_t y,
             std::int16_t x1, std::int16_t y1) {

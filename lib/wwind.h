@@ -8,13 +8,25 @@
 
 namespace win {
 
-extern WIND* win_list;   // top of the stack of open windows
-extern WIND* active;     // the active window (normally the top one)
-extern std::int16_t windows_open;
-extern std::int16_t buffer_size;  // bytes of each text and scroll buffer
 extern WIND_INIT* default_wi;
 extern WIND_INIT* mono_wi;
-extern std::int16_t force_mono_mode;
+
+// The window stack.
+struct WindState {
+  WIND* win_list = nullptr;        // top of the stack of open windows
+  WIND* active = nullptr;          // the active window (normally the top one)
+  std::int16_t windows_open = 0;   // windows opened since the replay last looked (whistory)
+  std::int16_t buffer_size = 4000; // bytes of each text and scroll buffer
+  std::int16_t force_mono_mode = 0;  // -M: monochrome colours whatever the display
+};
+extern WindState winds;
+inline WIND*& win_list = winds.win_list;
+inline WIND*& active = winds.active;
+inline std::int16_t& windows_open = winds.windows_open;
+inline std::int16_t& buffer_size = winds.buffer_size;
+inline std::int16_t& force_mono_mode = winds.force_mono_mode;
+// Closes every window of the stack; the state as at program start.
+void wind_state_reset();
 
 constexpr std::int16_t kScrollRowBytes = 2 * kScrollCols;
 

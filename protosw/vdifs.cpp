@@ -273,10 +273,10 @@ int control_poll(std::int16_t shift_given) {
   return 0;
 }
 
-void vexil_poll() {
+int vexil_poll() {
   zoom_freeze();
   vhistory_play_do();
-  win::handle_input();
+  return win::handle_input();
 }
 
 void vexil_start() {

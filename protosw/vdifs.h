@@ -54,8 +54,8 @@ int send_reply(const char* s);
 // Idle hook of the window library: a held Ctrl opens the control menu.
 // shift counts with the state held now (a replay hands in the recorded one).
 int control_poll(std::int16_t shift);
-// Poll step while the software runs (board_send's wait loop).
-void vexil_poll();
+// Poll step while the software runs (board_send's wait loop): 1 when it took an input.
+int vexil_poll();
 void vexil_start();
 void vexil_screen_init();
 void vexil_screen_reinit();

@@ -33,10 +33,11 @@ int run_hard(std::int16_t) {
 int no_reply(const char*) { return 0; }
 void nothing() {}
 int not_ready() { return 0; }
+int no_input() { return 0; }
 int no_key(win::CMD*) { return 0; }
 }  // namespace
 
-SwConsole sw = {null_fnc, no_key, no_reply, nothing, nothing, nothing, nothing, nothing, nothing, not_ready, nothing};
+SwConsole sw = {null_fnc, no_key, no_reply, nothing, nothing, no_input, nothing, nothing, nothing, not_ready, nothing};
 
 win::ENTRY control_entries[7] = {
     {" E - Dos shell ", 'E', 1, 1, dos_fnc},

@@ -37,7 +37,7 @@ struct SwConsole {
   int (*send_reply)(const char*);     // a line to the software, at its next poll
   void (*start)();                    // the software was started
   void (*auto_play)();                // VEXILsw.hst when 470SW starts it
-  void (*poll)();                     // one turn of the software's screen while the monitor waits
+  int (*poll)();                      // one turn of the software's screen while the monitor waits: 1 an input was taken
   void (*screen_init)();              // the software's screen, first time
   void (*screen_reinit)();            // the software's screen, restored
   void (*reset)();                    // structures forgotten (abort or reset of the board)

@@ -73,11 +73,9 @@ int on_ctrl(std::int16_t) { return ++ctrl_calls; }
 TEST_F(PlatformDevices, CtrlKeyRunsItsBindingAndAClickActivatesAWindow) {
   win::assign_kbrd_cmd(win::kCmdCtrl, 'b', "BOARD", 2, on_ctrl, nullptr);
   in.key(2, 0x30, platform::kShiftCtrl);
-  win::handle_input();
+  EXPECT_EQ(win::handle_input(), 1) << "an input was taken";
   EXPECT_EQ(ctrl_calls, 1);
-  EXPECT_EQ(win::input_taken, 1);
-  win::handle_input();
-  EXPECT_EQ(win::input_taken, 0);
+  EXPECT_EQ(win::handle_input(), 0);
 
   win::MOUSE_ON = std::int16_t(win::mouse_init());
   ASSERT_EQ(win::MOUSE_ON, 1);

@@ -55,10 +55,7 @@ void LibTest::SetUp() {
   win::devices = win::Devices{s_key_waiting, s_read_key,  s_shift, s_no_shift, s_mouse_reset, s_mouse_read,
                               s_presses,     s_releases,  s_mouse_set, s_tone, s_present,   s_colour};
   platform::screen().clear();
-  win::MONO_CARD = 0;
-  win::KEY_COLOR = 0x74;
-  win::KEY_NAME_COLOR = 0x70;
-  win::OldType = 0;
+  win::win_lib_reset();
   win::win_lib_open();
 }
 
@@ -85,17 +82,7 @@ void expect_window_invariants() {
 
 void LibTest::TearDown() {
   expect_window_invariants();
-  if (win::freeze_on) win::win_lib_unfreeze();
-  while (win::win_list) win::wclose(win::win_list);
-  win::active = nullptr;
-  while (win::MOUSE_CMD_LIST) win::delete_mouse_cmd(win::MOUSE_CMD_LIST);
-  win::kbrd_init();
-  win::MONO_CARD = 0;
-  win::force_mono_mode = 0;
-  win::msg_active = 0;
-  win::popup_no_input = 0;
-  win::valid = 0;
-  win::mstat[0] = win::mstat[1] = win::mstat[2] = 0;
+  win::win_lib_reset();
   win::devices = win::platform_devices();
   platform::use_real_clock();
 }

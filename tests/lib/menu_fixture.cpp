@@ -63,15 +63,6 @@ void MenuTest::SetUp() {
   win::usr_fnc = idle;
 }
 
-void MenuTest::TearDown() {
-  win::usr_fnc = nullptr;
-  win::SAVE_DEFAULT = 1;
-  win::MENU_WIDTH = 20;
-  win::menu_choose_with_cntrl = 0;
-  win::ERROR_SOUND = 1;
-  if (win::g_pulldown) win::pulldown_unfix();
-  win::MOUSE_ON = 0;
-  LibTest::TearDown();
-}
+void MenuTest::TearDown() { LibTest::TearDown(); }
 
 }  // namespace wtest

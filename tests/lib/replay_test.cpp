@@ -115,18 +115,8 @@ class Replay : public ::testing::Test {
     build_screen();
   }
   void TearDown() override {
-    stop_play();
-    record_end();
     history_hooks = HistoryHooks{};
-    while (win_list) wclose(win_list);
-    active = nullptr;
-    if (g_pulldown) pulldown_unfix();
-    while (MOUSE_CMD_LIST) delete_mouse_cmd(MOUSE_CMD_LIST);
-    kbrd_init();
-    MOUSE_ON = 0;
-    valid = 0;
-    mstat[0] = mstat[1] = mstat[2] = 0;
-    msg_active = 0;
+    win_lib_reset();
     set_presenter(nullptr);
     platform::set_input_source(nullptr);
     std::filesystem::current_path(old_dir);
@@ -156,11 +146,7 @@ class Replay : public ::testing::Test {
     assign_kbrd_cmd(kCmdExt, kScanF10, "MENU", 2, treat_pulldown, nullptr);
   }
   void rebuild_screen() {
-    while (win_list) wclose(win_list);
-    active = nullptr;
-    pulldown_unfix();
-    while (MOUSE_CMD_LIST) delete_mouse_cmd(MOUSE_CMD_LIST);
-    kbrd_init();
+    win_lib_reset();
     build_screen();
   }
 

@@ -1,3 +1,9 @@
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
 #include "fixture.h"
 
 using namespace win;
@@ -166,6 +172,42 @@ TEST_F(Screens, FreezeRedirectsBindingsFramesAndF6) {
   do_mouse_cmd(5, 3, 0);
   EXPECT_EQ(active, a);
   EXPECT_EQ(reaction_calls, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// A second screen (or the next test) starts from win_lib_reset alone:
+// windows of the live screen and of one put aside, areas, bindings, a
+// freeze, a recording and changed settings are all gone.
+TEST_F(Screens, ResetLeavesNothingOfTheLastScreen) {
+  char tmpl[] = "/tmp/winit_test.XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string file = std::string(tmpl) + "/gui.hst";
+  wopen(0, nullptr, "aside", 10, 5, 30, 10);
+  assign_kbrd_cmd(kCmdExt, kScanF1, "ONE", 2, on_f, nullptr);
+  ASSERT_EQ(win_lib_save(), 1);
+  wopen(0, nullptr, "live", 10, 5, 30, 10);
+  assign_mouse_cmd(1, 1, 5, 5, 2, nullptr, nullptr);
+  win_lib_freeze(reaction);
+  record_start();
+  history.event_file = std::fopen(file.c_str(), "w");
+  ERROR_SOUND = 0;
+  MENU_WIDTH = 40;
+  win_lib_reset();
+  EXPECT_EQ(win_list, nullptr);
+  EXPECT_EQ(active, nullptr);
+  EXPECT_EQ(MOUSE_CMD_LIST, nullptr);
+  EXPECT_EQ(F_KEYS[0].type, 3);
+  EXPECT_EQ(freeze_on, 0);
+  EXPECT_EQ(record_inputs, 0);
+  EXPECT_EQ(history.event_file, nullptr);
+  EXPECT_EQ(ERROR_SOUND, 1);
+  EXPECT_EQ(MENU_WIDTH, 20);
+  EXPECT_EQ(win_lib_save(), 1) << "both save slots are free again";
+  win_lib_reset();
+  std::filesystem::remove_all(tmpl);
 }
 
 }  // namespace

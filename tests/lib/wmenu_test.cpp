@@ -221,11 +221,13 @@ TEST_F(Menu, PressOutsideTellsWhereItFell) {
   with_mouse();
   wtest::mouse_steps.assign({{44, 1, 1, 1}});
   EXPECT_EQ(do_free_menu(kX, kY, m.get(), 0), 27);
-  EXPECT_EQ(menu_press_out[0], 44);
-  EXPECT_EQ(menu_press_out[1], 1);
+  std::int16_t cell[2];
+  ASSERT_TRUE(menu_closing_press(cell));
+  EXPECT_EQ(cell[0], 44);
+  EXPECT_EQ(cell[1], 1);
   script.keys.assign({kEsc});
   do_free_menu(kX, kY, m.get(), 0);
-  EXPECT_EQ(menu_press_out[0], 0) << "an Esc leaves no press behind";
+  EXPECT_FALSE(menu_closing_press(cell)) << "an Esc leaves no press behind";
 }
 
 TEST_F(Menu, OpeningPutsThePointerOnTheDefaultEntry) {

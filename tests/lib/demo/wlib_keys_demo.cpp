@@ -42,8 +42,7 @@ int main() {
   win::assign_mouse_cmd(60, 5, 72, 7, 2, on_button, nullptr);
   win::wprintf(logw, 1, "ready\n");
   while (!done) {
-    win::handle_input();
-    if (!win::input_taken) win::wait_input();
+    if (!win::handle_input()) win::wait_input();
   }
   win::win_lib_close();
   platform::terminal_close();

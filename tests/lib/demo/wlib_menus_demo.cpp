@@ -53,8 +53,7 @@ int main() {
   out->fnc = on_key;
   win::wprintf(out, 1, "F10 or a click on the bar; q ends\n");
   while (!quit) {
-    win::handle_input();
-    if (!win::input_taken) win::wait_input();
+    if (!win::handle_input()) win::wait_input();
   }
   win::wclose(out);
   win::pulldown_unfix();
