@@ -2,19 +2,23 @@
 BUILD ?= build
 SAN   ?= build-san
 JOBS  ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: all deps run check test san bench clean
+.PHONY: all deps configure run check test san bench install package clean
 
 # Missing Debian packages are installed first (as root; otherwise named).
 deps:
 	@scripts/deps
 
-all: deps
+configure: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+
+all: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Start the main program on the built-in simulated board.
-run: all
+# Start the main program on the built-in simulated board; only it is built.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target hostwin
 	scripts/run-demo $(BUILD)
 
 # The whole test suite: normal build, then ASan+UBSan build (fuzz targets included).
@@ -28,6 +32,14 @@ test: check
 
 bench: all
 	scripts/run-bench $(BUILD)
+
+# make install [PREFIX=/usr/local] [DESTDIR=/staging]
+install: all
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package of the five programs, man pages and completion in $(BUILD).
+package: all
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(SAN)
