@@ -102,7 +102,12 @@ int main(int argc, char** argv) {
   host::host_open_files();
   host::TargetBoard = 0;
 
-  if (platform::terminal_open() != 0) return 1;
+  // NO_COLOR asks what -M asks: the window library's monochrome colours and
+  // a presenter that shows no colour at all.
+  if (platform::no_color_requested()) win::force_mono_mode = 1;
+  platform::TerminalOptions to;
+  to.mono = win::force_mono_mode != 0;
+  if (platform::terminal_open(to) != 0) return 1;
   platform::set_input_source(&platform::terminal_input());
   platform::idle_watch(platform::terminal_fd());
   win::set_presenter(&platform::terminal_presenter());

@@ -20,6 +20,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
+#include <string_view>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -397,7 +399,18 @@ void TerminalPresenter::present(Screen& s) {
       char msg[160];
       std::snprintf(msg, sizeof msg, "This terminal has %d x %d cells; the screen needs 80 x 25. Please enlarge it.",
                     cols, rows);
-      mvwaddnstr(stdscr, 0, 0, msg, cols);
+      // Word-wrapped to the width there is, so that all of it can be read.
+      std::string_view rest = msg;
+      for (int row = 0; row < rows && !rest.empty() && cols > 0; ++row) {
+        std::size_t n = std::min<std::size_t>(rest.size(), std::size_t(cols));
+        if (n < rest.size()) {
+          const std::size_t blank = rest.substr(0, n + 1).rfind(' ');
+          if (blank != std::string_view::npos && blank > 0) n = blank;
+        }
+        mvwaddnstr(stdscr, row, 0, rest.data(), int(n));
+        rest.remove_prefix(n);
+        while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+      }
     }
   }
   if (small) {
@@ -544,6 +557,22 @@ int terminal_open(const TerminalOptions& o) {
     return -1;
   }
   set_term(t.scr);
+  // A full screen needs cursor addressing; a dumb terminal would only get
+  // a stream of garbage.
+  if (const char* cup = tigetstr("cup"); !cup || cup == reinterpret_cast<char*>(-1)) {
+    endwin();
+    delscreen(t.scr);
+    t.scr = nullptr;
+    remove_signals();
+    std::fprintf(stderr,
+                 "The terminal \"%s\" cannot place the cursor; this program needs a full-screen terminal\n"
+                 "(e.g. TERM=xterm-256color).\n",
+                 term ? term : "");
+    std::fclose(t.in);
+    std::fclose(t.out);
+    t.in = t.out = nullptr;
+    return -1;
+  }
   t.open = true;
   t.suspended = false;
   const char* cs = nl_langinfo(CODESET);
@@ -556,7 +585,7 @@ int terminal_open(const TerminalOptions& o) {
   set_escdelay(kEscDelayMs);
   t.colours = 0;
   t.pairs_made.reset();
-  if (has_colors() && start_color() == OK) {
+  if (!o.mono && !no_color_requested() && has_colors() && start_color() == OK) {
     if (COLORS >= 16 && COLOR_PAIRS >= 128) t.colours = 16;
     else if (COLORS >= 8 && COLOR_PAIRS >= 64) t.colours = 8;
     // Grey on black gets a pair of its own where there are pairs to spare:
@@ -635,6 +664,11 @@ Presenter& terminal_presenter() { return T().presenter; }
 InputSource& terminal_input() { return T().input; }
 int terminal_fd() { return T().in_fd; }
 int terminal_colours() { return T().colours; }
+
+bool no_color_requested() {
+  const char* v = std::getenv("NO_COLOR");
+  return v && *v;
+}
 bool terminal_unicode() { return T().unicode; }
 bool terminal_sees_modifiers() { return T().kitty || T().linux_console; }
 

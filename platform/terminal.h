@@ -20,9 +20,15 @@ struct TerminalOptions {
   bool mouse = true;
   bool kitty = true;           // ask for the kitty keyboard protocol
   bool signals = true;         // restore the terminal on fatal signals
+  bool mono = false;           // no colours even where the terminal has them (-M)
 };
 
-// 0, or -1 after a message on standard error (not a terminal, unknown type).
+// NO_COLOR is set and not empty: the user asks for no colours anywhere.
+bool no_color_requested();
+
+// 0, or -1 after a message on standard error (not a terminal, unknown type,
+// a terminal that cannot address the cursor such as TERM=dumb). With mono
+// or NO_COLOR the screen is shown in monochrome (reverse, bold, underline).
 // Sets the character type locale from the environment.
 int terminal_open(const TerminalOptions& o = {});
 bool terminal_active();

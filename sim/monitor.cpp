@@ -120,11 +120,13 @@ bool is_command(const std::string& word) {
          std::end(kCommands);
 }
 
+// Every line stays within 79 columns: a host's window or terminal of 80
+// would wrap a longer one.
 constexpr const char* kHelp[] = {
     "BR   addr[:count]  Breakpoint insert       NOBR [addr]  Breakpoint delete",
     "DC   expr          Data conversion",
-    "GO/G [addr]        Go to target code       GD [addr]    Go direct (no breakpoints)",
-    "GN                 Go, stop after next     GT addr      Go, temporary breakpoint",
+    "GO/G [addr]        Go to target code       GD [addr]    Go, no breakpoints",
+    "GN                 Go, stop after next     GT addr      Go, temporary break",
     "T    [count]       Trace instruction",
     "MA   [name]        Macro define/display    NOMA [name]  Macro delete",
     "MAL/NOMAL          Macro expansion listing on/off        MALS  listing state",

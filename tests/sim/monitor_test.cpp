@@ -276,6 +276,22 @@ TEST_F(MonitorTest, MacrosAreDefinedListedRunAndDeleted) {
   EXPECT_EQ(tail, "VEXILbug>");
 }
 
+TEST_F(MonitorTest, ListingsFitA79ColumnLine) {
+  assemble(0x4000, {"MOVE.L #$12345678,D0", "LEA $1000,A0", "BRA.B $4000"});
+  send("BR 4000");
+  send("MA XLONG");
+  send("MD 4000:40;DI");
+  send("");
+  for (const char* cmd : {"HE", "RD", "MD 0:100", "MD 4000:3;DI", "BR", "MA", "MAL", "MALS", "OF", "DC 1234"}) {
+    std::vector<std::string> lines = send(cmd);
+    while (tail.rfind("Press", 0) == 0) {
+      auto more = send("");
+      lines.insert(lines.end(), more.begin(), more.end());
+    }
+    for (const auto& l : lines) EXPECT_LE(l.size(), 79u) << cmd << ": " << l;
+  }
+}
+
 TEST_F(MonitorTest, LongListingsArePaged) {
   for (char c = 'A'; c <= 'L'; ++c) {
     send(std::string("MA X") + c);
