@@ -34,22 +34,30 @@ void fatal_out(const char* text) { con::win.write(text); }
 
 void usage() {
   std::printf(
-      "Usage: hostcon [board ...]\n"
+      "Usage: hostcon board...\n"
       "\n"
       "The console host: the target board's console on this terminal, keystrokes\n"
       "to the board, trace and management messages into vexil.ev, errors into\n"
-      "vexil.err.\n"
+      "vexil.err. It starts in its legend menu (Enter leaves it). It takes no\n"
+      "options: other arguments starting with - are ignored with a warning.\n"
+      "\n"
+      "Options:\n"
+      "  -h, --help   this text\n"
+      "  --version    the suite version\n"
       "\n"
       "%s"
       "\n"
       "Control keys (never sent to the board):\n"
       "  Ctrl-A abort   Ctrl-R reset   Ctrl-Y hard reset   Ctrl-B probe boards\n"
-      "  Ctrl-T select target   Ctrl-E shell   Ctrl-L or Ctrl-F legend menu\n"
-      "  Ctrl-X exit    Ctrl-S / Ctrl-Q pause / resume sending typed keys\n"
+      "  (and open a link again that went away)   Ctrl-T select target\n"
+      "  Ctrl-E shell   Ctrl-L or Ctrl-F legend menu   Ctrl-X exit\n"
+      "  Ctrl-S / Ctrl-Q pause / resume sending typed keys; Ctrl-C goes to the board\n"
       "Holding Alt opens the legend menu where the terminal reports held keys\n"
-      "(kitty keyboard protocol, Linux console); elsewhere Alt with any key, or\n"
-      "the stand-in key, does:\n%s",
-      host::kBoardArgumentsHelp, platform::stand_in_help().c_str());
+      "(kitty keyboard protocol, Linux console); elsewhere Alt with any key does.\n"
+      "%s"
+      "\n"
+      "%s",
+      host::kBoardArgumentsHelp, platform::stand_in_help().c_str(), host::kHostExitHelp);
 }
 
 }  // namespace

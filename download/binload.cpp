@@ -10,6 +10,7 @@ const char kHelp[] =
     "An image shorter than its header says is loaded as far as it goes and still\n"
     "closed; a file with a header shorter than 32 bytes is closed without a start.\n"
     "\n"
+    "Options:\n"
     "  -g              (first argument only) the closing blocks start the program\n"
     "                  at the entry address\n";
 }  // namespace

@@ -251,7 +251,7 @@ int tool_main(int argc, char** argv, const DL_PROGRAM& program, std::FILE* out, 
   const char* prog = argc > 0 ? argv[0] : "download";
   switch (platform::info_request(argc, argv)) {
     case platform::InfoRequest::Help:
-      std::fprintf(out, "Usage: %s [-g] file... [-add hex] [-sub hex] ... [--timeout SEC] [-v] board\n%s%s", t.prog,
+      std::fprintf(out, "Usage: %s [-g] file... [-add hex] [-sub hex]... [--timeout SEC] [-v] board\n%s%s", t.prog,
                    program.help, kCommonHelp);
       return 0;
     case platform::InfoRequest::Version:

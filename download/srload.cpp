@@ -10,6 +10,7 @@ const char kHelp[] =
     "Records longer than 511 characters, with bad hex digits or with a byte count\n"
     "that does not fit the line are skipped with a warning naming the line.\n"
     "\n"
+    "Options:\n"
     "  -g              (first argument only) the closing blocks start the program\n"
     "                  at the start address of the last termination record\n";
 }  // namespace

@@ -38,9 +38,17 @@ FrontEnd frontend;
 const char kBoardArgumentsHelp[] =
     "Boards: a hexadecimal ZIC card address followed by ZEB numbers 0-7\n"
     "(300 0 1: two boards on the card at 0x300), or COM1-COM4.\n"
-    "  TERNA_ZIC    unset or sim: built-in simulated card; unix:PATH: the card\n"
-    "               of a running ternasim; io: real I/O ports (root)\n"
-    "  TERNA_COMn   device of COMn (default /dev/ttyS0-3)\n";
+    "\n"
+    "Environment:\n"
+    "  TERNA_ZIC    unset or sim: built-in simulated card; unix: the card of a\n"
+    "               running \"ternasim --card\" at its default socket; unix:PATH:\n"
+    "               the one at PATH; io: real I/O ports (root)\n"
+    "  TERNA_COMn   device of COMn (default /dev/ttyS0-3)\n"
+    "  NO_COLOR     set and not empty: no colours\n";
+
+const char kHostExitHelp[] =
+    "Exit status: 0 after exit; 1 a board's link or vexil.err could not be\n"
+    "opened; 2 no board to talk to.\n";
 
 
 int isxstr(const char* s) {

@@ -81,6 +81,8 @@ void refuse_without_boards(const char* program);
 
 // How board arguments and the board environment variables read (--help).
 extern const char kBoardArgumentsHelp[];
+// The exit status paragraph of the hosts' --help.
+extern const char kHostExitHelp[];
 
 // Resets the whole core to its state at program start (tests).
 void reset_state();
