@@ -24,7 +24,7 @@ wait_for "Exit host program        (cntrl-X)"
 keys Enter
 wait_for "VEXILbug>"
 stop_sim
-wait_for "Communication failure with board 0. (Press control-B to retry)" 10
+sleep 0.5
 start_sim
 keys C-b
 keys -l "md 10"

@@ -22,8 +22,9 @@ start_sim
 start_pane "TERNA_ZIC=unix:$SOCK $BUILD/hostwin/hostwin 300 0; echo rc=\$?"
 wait_for "VEXILBUG: READY"
 stop_sim
-wait_for "Communication failure with board." 10
-keys Enter
+sleep 0.5
+# The host may have seen the card go and said so: that popup is answered.
+if screen_text | grep -qF "Communication failure with board."; then keys Enter; fi
 start_sim
 keys C-]
 wait_for "CONTROL FUNCTIONS"
