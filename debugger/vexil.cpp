@@ -15,6 +15,8 @@
 #include "host/seam.h"
 #include "platform/clock.h"
 #include "platform/idle.h"
+#include "platform/input.h"
+#include "platform/sound.h"
 #include "session/session.h"
 
 namespace dbg {
@@ -83,7 +85,7 @@ void run_ui() {
     const unsigned long seen = host::packets_seen;
     const int taken = win::handle_input();
     if (host::com_loop(nullptr)) imply_abort_reset(0);
-    if (!taken && !win::devices.key_waiting()) idle_turn(seen);
+    if (!taken && !platform::key_waiting()) idle_turn(seen);
   }
 }
 
@@ -279,8 +281,8 @@ void running_started(bool verbose) {
 }
 
 void running_keys() {
-  while (win::devices.key_waiting()) {
-    const std::uint16_t code = win::devices.read_key();
+  while (platform::key_waiting()) {
+    const std::uint16_t code = platform::read_key();
     const int ascii = code & 0xFF, scan = code >> 8;
     if (ascii == 0 && scan == kScanF5) session::quit_fnc(0);
     if (ascii == 0 && scan == kScanF8) {
@@ -288,7 +290,7 @@ void running_keys() {
       continue;
     }
     // Anything else would be taken as the next command: the board is busy.
-    if (win::devices.tone) win::devices.tone(880, 30);
+    platform::tone_wait(880, 30);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "lib/whistory.h"
 #include "lib/winit.h"
 #include "lib/wio.h"
+#include "platform/input.h"
 #include "lib/wkbrd.h"
 #include "lib/wmouse.h"
 #include "lib/wpldn.h"
@@ -122,11 +123,11 @@ int wgetstr(WIND* w, char* line) {
   if (!w || w->type != 2) return 0;
   int n = 0;
   for (;;) {
-    if (!devices.key_waiting()) {
+    if (!platform::key_waiting()) {
       wait_input();
       continue;
     }
-    std::uint16_t k = devices.read_key();
+    std::uint16_t k = platform::read_key();
     int c = k & 0xFF;
     if (c == 0) continue;  // extended keys
     if (c == 8) {

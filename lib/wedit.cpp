@@ -10,6 +10,7 @@
 #include "lib/whistory.h"
 #include "lib/winit.h"
 #include "lib/wio.h"
+#include "platform/input.h"
 #include "lib/wkbrd.h"
 #include "lib/wmouse.h"
 #include "lib/wwind.h"
@@ -101,8 +102,8 @@ Input wait_edit_input() {
   for (;;) {
     if (usr_fnc) usr_fnc(0);
     Input in;
-    if (devices.key_waiting()) {
-      std::uint16_t k = devices.read_key();
+    if (platform::key_waiting()) {
+      std::uint16_t k = platform::read_key();
       in.key = true;
       in.ascii = k & 0xFF;
       in.scan = k >> 8;

@@ -14,6 +14,8 @@
 #include "lib/whistory.h"
 #include "lib/winit.h"
 #include "lib/wio.h"
+#include "platform/sound.h"
+#include "platform/input.h"
 #include "lib/wmouse.h"
 #include "lib/wwind.h"
 #include "platform/clock.h"
@@ -48,8 +50,8 @@ void put_rect(const Rect& r, const std::vector<CELL>& v) {
 std::int16_t popup_wait() {
   std::int16_t st[3];
   for (;;) {
-    if (devices.key_waiting()) {
-      int c = devices.read_key() & 0xFF;
+    if (platform::key_waiting()) {
+      int c = platform::read_key() & 0xFF;
       return (c == 'y' || c == 'Y') ? 1 : 0;
     }
     if (MOUSE_ON) {
@@ -186,7 +188,7 @@ int win_init(std::int16_t left, std::int16_t top, std::int16_t right, std::int16
 }
 
 int errorsound() {
-  if (ERROR_SOUND) devices.tone(500, 250);
+  if (ERROR_SOUND) platform::tone_wait(500, 250);
   return 0;
 }
 

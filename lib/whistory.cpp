@@ -362,7 +362,7 @@ int get_next_event(std::int16_t expected, std::int32_t r[4], char* text, std::si
   HistoryEvent ev;
   for (;;) {
     // What the last event did is shown before the pause, as a typed input would be.
-    devices.present();
+    present();
     platform::wait_ms(play_inputs_slow ? 1000 : 10);
     if (answer_held && expected == 4) {
       ev = held_answer;

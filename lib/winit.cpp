@@ -63,7 +63,7 @@ void hide_cursor() { platform::screen().show_cursor(false); }
 void show_cursor() { platform::screen().show_cursor(true); }
 
 int win_lib_open() {
-  if (!devices.colour()) {
+  if (!display_colour()) {
     KEY_COLOR = MONO_KEY_COLOR;
     KEY_NAME_COLOR = MONO_KEY_NAME_COLOR;
     MONO_CARD = 1;
@@ -85,7 +85,7 @@ int win_lib_close() {
   put_screen(old_screen);
   platform::screen().set_cursor(old_x, old_y);
   show_cursor();
-  devices.present();
+  present();
   return 0;
 }
 

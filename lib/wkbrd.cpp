@@ -13,6 +13,7 @@
 #include "lib/whistory.h"
 #include "lib/winit.h"
 #include "lib/wio.h"
+#include "platform/input.h"
 #include "lib/wmouse.h"
 #include "lib/wwind.h"
 
@@ -194,9 +195,9 @@ void kbrd_copy_in(const KBRD_CMD in[kBindings]) {
 }
 
 int get_kbrd_input(CMD* k) {
-  std::uint16_t code = devices.read_key();
+  std::uint16_t code = platform::read_key();
   int ascii = code & 0xFF, scan = code >> 8;
-  int shift = devices.shift_state() | devices.last_key_shift();
+  int shift = platform::shift_state() | platform::last_key_shift();
   if (shift & kShiftCtrl) *k = CMD{std::int16_t(ascii + 96), kCmdCtrl};
   else if (shift & kShiftAlt) *k = CMD{std::int16_t(scan), kCmdAlt};
   else if (ascii != 0) *k = CMD{std::int16_t(ascii), kCmdChar};
@@ -242,21 +243,21 @@ int handle_input() {
   std::int32_t r[4] = {};
   if (get_next_event(5, r, nullptr)) {
     exec_handle_input_event(r);
-    devices.present();
+    present();
     return 1;
   }
   cursor_mouse_xy(mouse_stat, 1);
-  std::int16_t s = std::int16_t(devices.shift_state());
+  std::int16_t s = std::int16_t(platform::shift_state());
   if (SHOW_KEYS) draw_cmds((s & kShiftCtrl) ? kCmdCtrl : (s & kShiftAlt) ? kCmdAlt : kCmdExt);
   if (usr_fnc) usr_fnc(s);
-  if (devices.key_waiting()) {
+  if (platform::key_waiting()) {
     CMD k;
     get_kbrd_input(&k);
     if (kbrd_move_win(&k)) return 1;
     // The key that stops a recording is not part of it.
     if (!stops_recording(k)) record_event(5, 2, k.val, k.type, 0, nullptr);
     if (snapshot_key(k) || do_kbrd_cmd(&k)) {
-      devices.present();
+      present();
       return 1;
     }
     if (active)
@@ -272,13 +273,13 @@ int handle_input() {
     else
       right = -1;
     if (right < 0) {
-      devices.present();
+      present();
       return 0;
     }
     record_event(5, 1, mouse_stat[0], mouse_stat[1], right, nullptr);
     do_mouse_cmd(mouse_stat[0], mouse_stat[1], right);
   }
-  devices.present();
+  present();
   return 1;
 }
 
@@ -315,8 +316,8 @@ int exec_handle_input_event(const std::int32_t r[4]) {
 int wait_for_key(std::int16_t display) {
   std::int16_t st[3];
   for (;;) {
-    if (devices.key_waiting()) {
-      devices.read_key();
+    if (platform::key_waiting()) {
+      platform::read_key();
       return 0;
     }
     if (cursor_mouse_xy(st, display)) {

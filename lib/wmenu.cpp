@@ -14,6 +14,7 @@
 #include "lib/whistory.h"
 #include "lib/winit.h"
 #include "lib/wio.h"
+#include "platform/input.h"
 #include "lib/wkbrd.h"
 #include "lib/wmouse.h"
 #include "lib/wpldn.h"
@@ -179,10 +180,10 @@ int menu_input(MENU m, std::int16_t current, std::int16_t* new_entry, std::int16
   bool mouse = false;
   if (menu_choose_with_cntrl) {
     for (;;) {
-      std::int16_t s = std::int16_t(devices.shift_state());
+      std::int16_t s = std::int16_t(platform::shift_state());
       if (!(s & kShiftCtrl)) return kMenuReleased;
       if (usr_fnc) usr_fnc(s);
-      if (devices.key_waiting()) break;
+      if (platform::key_waiting()) break;
       wait_input();
     }
   } else {
@@ -221,7 +222,7 @@ int menu_input(MENU m, std::int16_t current, std::int16_t* new_entry, std::int16
     return 0;
   }
 
-  const std::uint16_t code = devices.read_key();
+  const std::uint16_t code = platform::read_key();
   const int ascii = code & 0xFF, scan = code >> 8;
   int i;
   if (ascii == 27) return kMenuCancel;
@@ -231,7 +232,7 @@ int menu_input(MENU m, std::int16_t current, std::int16_t* new_entry, std::int16
   }
   if (ascii != 0) {
     int c = ascii;
-    if (menu_choose_with_cntrl && ((devices.shift_state() | devices.last_key_shift()) & kShiftCtrl) && c >= 1 &&
+    if (menu_choose_with_cntrl && ((platform::shift_state() | platform::last_key_shift()) & kShiftCtrl) && c >= 1 &&
         c <= 26)
       c += 96;
     i = initial_search(m, char(c));
@@ -277,7 +278,7 @@ bool initial_matches(char initial, char c) { return c && (initial == c || initia
 
 bool menu_wait(std::int16_t state[3]) {
   for (;;) {
-    if (devices.key_waiting()) return false;
+    if (platform::key_waiting()) return false;
     if (cursor_mouse_xy(state, 0)) return true;
     if (usr_fnc) usr_fnc(0);
     wait_input();

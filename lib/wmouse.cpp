@@ -10,6 +10,7 @@
 #include "lib/winit.h"
 #include "lib/wkbrd.h"
 #include "lib/wio.h"
+#include "platform/input.h"
 #include "lib/wwind.h"
 
 namespace win {
@@ -41,10 +42,10 @@ void mouse_state_reset() {
 
 void mouse_forget() { mstat[0] = mstat[1] = mstat[2] = 0; }
 
-int mouse_init() { return devices.mouse_reset() ? 1 : 0; }
+int mouse_init() { return platform::mouse_reset() ? 1 : 0; }
 
 int mousexy(std::int16_t col, std::int16_t row) {
-  if (MOUSE_ON) devices.mouse_set(col, row);
+  if (MOUSE_ON) platform::mouse_set(col, row);
   return 0;
 }
 
@@ -56,7 +57,7 @@ std::uint8_t reverse_color(std::uint8_t a) {
 int cursor_mouse_xy(std::int16_t state[3], std::int16_t display) {
   if (!MOUSE_ON) return 0;
   int c = 0, r = 0, b = 0;
-  devices.mouse_read(&c, &r, &b);
+  platform::mouse_read(&c, &r, &b);
   state[0] = std::int16_t(c);
   state[1] = std::int16_t(r);
   state[2] = std::int16_t(b);
@@ -85,7 +86,7 @@ int cursor_mouse_xy(std::int16_t state[3], std::int16_t display) {
   return changed ? 1 : 0;
 }
 
-int is_mouse_press(std::int16_t button) { return MOUSE_ON ? devices.mouse_presses(button) : 0; }
+int is_mouse_press(std::int16_t button) { return MOUSE_ON ? platform::mouse_presses(button) : 0; }
 
 int win_mouse_rel(std::int16_t* col, std::int16_t* row, std::int16_t* buttons) {
   if (!MOUSE_ON) {
@@ -95,11 +96,11 @@ int win_mouse_rel(std::int16_t* col, std::int16_t* row, std::int16_t* buttons) {
     return 0;
   }
   int c = 0, r = 0, b = 0;
-  devices.mouse_read(&c, &r, &b);
+  platform::mouse_read(&c, &r, &b);
   *col = std::int16_t(c);
   *row = std::int16_t(r);
   *buttons = std::int16_t(b);
-  return devices.mouse_releases(0);
+  return platform::mouse_releases(0);
 }
 
 int mouse_position(std::int16_t pos[2]) {

@@ -11,6 +11,7 @@
 #include "lib/whistory.h"
 #include "lib/winit.h"
 #include "lib/wio.h"
+#include "platform/input.h"
 #include "lib/wkbrd.h"
 #include "lib/wmenu.h"
 #include "lib/wmouse.h"
@@ -191,7 +192,7 @@ int pulldown_input(PULLDOWN p, std::int16_t current, std::int16_t* new_title, st
     *new_title = clamp_title(p, col / 10);
     return 0;
   }
-  const std::uint16_t code = devices.read_key();
+  const std::uint16_t code = platform::read_key();
   const int ascii = code & 0xFF, scan = code >> 8;
   int i;
   if (ascii == 27) return kMenuCancel;

@@ -144,6 +144,7 @@ void set_input_source(InputSource* src) {
 InputSource* input_source() { return st().src; }
 
 bool key_waiting() {
+  if (st().src) st().src->key_look();
   pump();
   settle();
   return !st().keys.empty();
@@ -156,6 +157,7 @@ Key read_key_event() {
   if (s.keys.empty()) return Key{};
   Key k = s.keys.front();
   s.keys.pop_front();
+  if (s.src) s.src->key_read();
   if (s.latch & kShiftCtrl) k = with_ctrl(k);
   else if (s.latch & kShiftAlt) k = with_alt(k);
   s.latch = 0;
@@ -230,6 +232,7 @@ int mouse_releases(int button) {
 void mouse_set(int col, int row) {
   st().mouse.col = std::clamp(col, 1, kScreenCols);
   st().mouse.row = std::clamp(row, 1, kScreenRows);
+  if (st().src) st().src->mouse_moved(st().mouse.col, st().mouse.row);
 }
 
 // ---- Scripted source ----

@@ -87,6 +87,13 @@ class InputSource {
   // console), else -1.
   virtual int held_shift() { return -1; }
   virtual bool has_mouse() const { return false; }
+  // The program looks whether a key is waiting, and a key of this source
+  // was read: a scripted source may act at these points (type the next key).
+  virtual void key_look() {}
+  virtual void key_read() {}
+  // The program moved the mouse to a cell (mouse_set): a terminal's pointer
+  // stays where it is, a scripted one follows.
+  virtual void mouse_moved(int /*col*/, int /*row*/) {}
 };
 
 // Installs the source (nullptr: no input). Clears queued input and the

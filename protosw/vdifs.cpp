@@ -12,6 +12,7 @@
 #include "host/host.h"
 #include "host/mng.h"
 #include "host/seam.h"
+#include "platform/input.h"
 #include "session/session.h"
 
 namespace protosw {
@@ -260,7 +261,7 @@ int send_reply(const char* s) {
 int control_poll(std::int16_t shift_given) {
   // The state handed in counts with the one held now: a replay hands in
   // the recorded state of the Ctrl that opened the menu.
-  const int shift = shift_given | win::devices.shift_state();
+  const int shift = shift_given | platform::shift_state();
   if (!(shift & win::kShiftCtrl)) return 0;
   // A zoom or an open flags window keeps Ctrl for itself.
   if (zoom_menu_option || win::bit_struct_id) return 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/host.h"
+#include "platform/input.h"
 #include "platform/idle.h"
 #include "platform/shell.h"
 #include "platform/terminal.h"
@@ -88,12 +89,12 @@ void idle_turn(unsigned long seen, int max_ms) {
   if (host::packets_seen != seen) return;
   // A stand-in key latches a modifier without queueing a key: the next
   // turn must see it (legend, control menu) before the loop sleeps.
-  const int shift = win::devices.shift_state();
+  const int shift = platform::shift_state();
   if (shift != last_shift) {
     last_shift = shift;
     return;
   }
-  win::devices.present();
+  win::present();
   platform::idle_wait(max_ms);
 }
 

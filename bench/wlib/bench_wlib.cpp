@@ -78,7 +78,7 @@ void BM_WprintfLineHeadlessPresenter(benchmark::State& state) {
   auto t0 = Clock::now();
   for (auto _ : state) {
     win::wprintf(w, 1, "%s\n", kLines[n++]);
-    win::devices.present();
+    win::present();
   }
   state.counters["cells_per_line"] = double(hp.cells_written()) / double(std::max<std::uint64_t>(hp.presents(), 1));
   report(state, t0);
@@ -121,7 +121,7 @@ void BM_WprintfLineTerminal(benchmark::State& state) {
   auto t0 = Clock::now();
   for (auto _ : state) {
     win::wprintf(w, 1, "%s\n", kLines[n++]);
-    win::devices.present();
+    win::present();
     for (long n; (n = ::read(m, drain, sizeof drain)) > 0;) bytes += n;
   }
   state.counters["bytes_per_line"] = double(bytes) / double(state.iterations());

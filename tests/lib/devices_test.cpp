@@ -32,7 +32,6 @@ class PlatformDevices : public ::testing::Test {
     platform::use_manual_clock();
     platform::set_input_source(&in);
     win::set_presenter(&rec);
-    win::devices = win::platform_devices();
     platform::screen().clear();
     win::win_lib_open();
   }

@@ -1,59 +1,96 @@
 #include "fixture.h"
 
 #include "platform/clock.h"
+#include "platform/input.h"
+#include "platform/sound.h"
 
 namespace wtest {
 
 Script script;
 
 namespace {
-bool s_key_waiting() {
-  if (script.on_poll) {
-    auto f = script.on_poll;
-    script.on_poll = nullptr;  // once: it may itself open a popup
-    f();
+// The script as the platform's input source: keys handed one at a time (the
+// next once the last was read, so that script.keys holds what is still
+// unread), the held modifiers, and the mouse fields turned into the reports
+// a terminal would send.
+class ScriptSource : public platform::InputSource {
+ public:
+  void key_look() override {
+    if (script.on_poll) {
+      auto f = script.on_poll;
+      script.on_poll = nullptr;  // once: it may itself open a popup
+      f();
+    }
   }
-  return !script.keys.empty();
-}
-std::uint16_t s_read_key() {
-  script.seen.push_back(LibTest::snapshot());
-  std::uint16_t k = script.keys.front();
-  script.keys.pop_front();
-  return k;
-}
-int s_shift() { return script.shift; }
-int s_no_shift() { return 0; }
-bool s_mouse_reset() { return script.mouse; }
-void s_mouse_read(int* c, int* r, int* b) {
-  *c = script.col;
-  *r = script.row;
-  *b = script.buttons;
-}
-int s_presses(int button) {
-  int& n = button ? script.right_presses : script.left_presses;
-  int v = n;
-  n = 0;
-  return v;
-}
-int s_releases(int) {
-  int v = script.left_releases;
-  script.left_releases = 0;
-  return v;
-}
-void s_mouse_set(int c, int r) {
-  script.col = c;
-  script.row = r;
-}
-void s_tone(int, int) { ++script.tones; }
-void s_present() {}
-bool s_colour() { return script.colour; }
+  void poll(std::deque<platform::InputEvent>& out) override {
+    if (!key_out_ && !script.keys.empty()) {
+      const std::uint16_t k = script.keys.front();
+      out.push_back(platform::InputEvent::of(platform::Key{std::uint8_t(k & 0xFF), std::uint8_t(k >> 8), 0}));
+      key_out_ = true;
+    }
+    using platform::MouseAction;
+    auto report = [&](MouseAction a, int button) {
+      out.push_back(platform::InputEvent::of(platform::MouseEvent{a, button, script.col, script.row}));
+    };
+    // Counted presses and releases are reported as such, at the script's
+    // cell, so that one reading takes the press; otherwise motion or a
+    // change of the held buttons is reported as motion.
+    bool counted = false;
+    for (; script.left_presses > 0; --script.left_presses, counted = true) report(MouseAction::Press, 0);
+    for (; script.right_presses > 0; --script.right_presses, counted = true) report(MouseAction::Press, 1);
+    for (; script.left_releases > 0; --script.left_releases, counted = true, released_ = 1)
+      report(MouseAction::Release, 0);
+    // A click leaves the script's button set: it was let go all the same,
+    // until the script lets go of it too.
+    released_ &= script.buttons;
+    const int want = script.buttons & ~released_;
+    if (!counted && (script.col != col_ || script.row != row_ || want != buttons_)) report(MouseAction::Move, want);
+    col_ = script.col;
+    row_ = script.row;
+    buttons_ = want;
+  }
+  void key_read() override {
+    script.seen.push_back(LibTest::snapshot());
+    if (!script.keys.empty()) script.keys.pop_front();
+    key_out_ = false;
+  }
+  void mouse_moved(int col, int row) override {
+    script.col = col_ = col;
+    script.row = row_ = row;
+  }
+  int held_shift() override { return script.shift; }
+  bool has_mouse() const override { return script.mouse; }
+  void reset() { *this = ScriptSource{}; }
+
+ private:
+  bool key_out_ = false;
+  int col_ = 1, row_ = 1, buttons_ = 0;  // the script's mouse as last reported
+  int released_ = 0;                     // buttons a counted release let go
+};
+ScriptSource source;
+
+class ScriptDisplay : public platform::Presenter {
+ public:
+  void present(platform::Screen&) override {}
+  bool colour() const override { return script.colour; }
+};
+ScriptDisplay display;
+
+class ScriptSpeaker : public platform::Speaker {
+ public:
+  void start(int) override { ++script.tones; }
+  void stop() override {}
+};
+ScriptSpeaker speaker;
 }  // namespace
 
 void LibTest::SetUp() {
   script = Script{};
   platform::use_manual_clock();
-  win::devices = win::Devices{s_key_waiting, s_read_key,  s_shift, s_no_shift, s_mouse_reset, s_mouse_read,
-                              s_presses,     s_releases,  s_mouse_set, s_tone, s_present,   s_colour};
+  source.reset();
+  platform::set_input_source(&source);
+  win::set_presenter(&display);
+  platform::set_speaker(&speaker);
   platform::screen().clear();
   win::win_lib_reset();
   win::win_lib_open();
@@ -83,7 +120,9 @@ void expect_window_invariants() {
 void LibTest::TearDown() {
   expect_window_invariants();
   win::win_lib_reset();
-  win::devices = win::platform_devices();
+  platform::set_input_source(nullptr);
+  win::set_presenter(nullptr);
+  platform::set_speaker(nullptr);
   platform::use_real_clock();
 }
 

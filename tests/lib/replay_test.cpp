@@ -101,7 +101,6 @@ class Replay : public ::testing::Test {
     platform::set_input_source(&in);
     set_presenter(&rec);
     rec.answer = &in;
-    devices = platform_devices();
     char tmpl[] = "/tmp/replay_test.XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir = tmpl;

@@ -36,6 +36,7 @@ class Dispatch : public LibTest {
     script.left_releases = button ? 0 : 1;
     handle_input();
     script.buttons = 0;
+    handle_input();  // the turn that sees the release
   }
   void with_mouse() {
     script.mouse = true;

@@ -24,7 +24,6 @@ class CtrlHeldMenu : public ::testing::Test {
     platform::use_manual_clock();
     input = &in;
     platform::set_input_source(&in);
-    win::devices = win::platform_devices();
     platform::screen().clear();
     win::win_lib_open();
     const win::ENTRY ent[] = {{" ABORT", 'A', 0, 1, choose}, {" RESET", 'R', 0, 1, choose}, {" ", ' ', 0, 1, choose}};

@@ -20,8 +20,8 @@ int main() {
   win::error_msg("An error popup");
   win::wprintf(w, 1, "press q to end\n");
   for (;;) {
-    if (win::devices.key_waiting()) {
-      if ((win::devices.read_key() & 0xFF) == 'q') break;
+    if (platform::key_waiting()) {
+      if ((platform::read_key() & 0xFF) == 'q') break;
       continue;
     }
     win::wait_input();
