@@ -2,15 +2,11 @@
 # sample.s19 into ZEB 0, binload of sample.aout into ZEB 1 of one ternasim.
 source "$(dirname "$0")/lib.sh"
 [ -f "$BUILD/sim/sample.s19" ] && [ -f "$BUILD/sim/sample.aout" ] || { echo "no sample built: skipped"; exit 0; }
-"$BUILD/sim/ternasim" --card "$E2E_TMP/zic" --boards 2 --dump "$E2E_TMP/mem" > /dev/null &
-SIM_PID=$!
-E2E_PIDS+=($SIM_PID)
-for i in $(seq 100); do [ -S "$E2E_TMP/zic" ] && break; sleep 0.05; done
+start_sim "$E2E_TMP/zic" --boards 2 --dump "$E2E_TMP/mem"
 export TERNA_ZIC=unix:$E2E_TMP/zic
 "$BUILD/download/srload" "$BUILD/sim/sample.s19" 300 || fail "srload of the sample"
 [ "$("$BUILD/download/binload" "$BUILD/sim/sample.aout" 301)" = "." ] || fail "binload of the sample"
-kill "$SIM_PID"
-wait "$SIM_PID" 2>/dev/null || true
+stop_sim
 size=$(( $(stat -c %s "$BUILD/sim/sample.aout") - 32 ))
 cmp <(dd if="$E2E_TMP/mem.300.0" bs=1 skip=$((0x4000)) count=$size 2>/dev/null) \
     <(dd if="$E2E_TMP/mem.300.1" bs=1 skip=$((0x4000)) count=$size 2>/dev/null) || fail "the two loads differ"

@@ -45,3 +45,21 @@ click() {
   keys -l $'\e[<0;'"$1;$2M"
   keys -l $'\e[<0;'"$1;$2m"
 }
+# start_sim SOCK [ternasim options]: a ternasim serving a card on SOCK, back
+# once the socket is there (its pid in SIM_PID; killed at exit).
+start_sim() {
+  local sock=$1 i
+  shift
+  "$BUILD/sim/ternasim" --card "$sock" "$@" > /dev/null &
+  SIM_PID=$!
+  E2E_PIDS+=($SIM_PID)
+  for ((i = 0; i < 100; i++)); do
+    [ -S "$sock" ] && return 0
+    sleep 0.05
+  done
+  fail "ternasim does not serve $sock"
+}
+stop_sim() {
+  kill "$SIM_PID"
+  wait "$SIM_PID" 2> /dev/null || true
+}

@@ -1,31 +1,16 @@
 # ternasim is stopped and started again under hostwin: a reset from the
 # control menu reaches the new card.
 source "$(dirname "$0")/lib.sh"
-SIM="$BUILD/sim/ternasim"
 SOCK="$E2E_TMP/zic"
-start_sim() {
-  "$SIM" --card "$SOCK" --boards 1 > /dev/null &
-  SIM_PID=$!
-  E2E_PIDS+=($SIM_PID)
-  for i in $(seq 100); do
-    [ -S "$SOCK" ] && TERNA_ZIC=unix:$SOCK "$BUILD/download/srload" --help > /dev/null && break
-    sleep 0.05
-  done
-  sleep 0.2
-}
-stop_sim() {
-  kill "$SIM_PID"
-  wait "$SIM_PID" 2>/dev/null || true
-}
 
-start_sim
+start_sim "$SOCK" --boards 1
 start_pane "TERNA_ZIC=unix:$SOCK $BUILD/hostwin/hostwin 300 0; echo rc=\$?"
 wait_for "VEXILBUG: READY"
 stop_sim
 sleep 0.5
 # The host may have seen the card go and said so: that popup is answered.
 if screen_text | grep -qF "Communication failure with board."; then keys Enter; fi
-start_sim
+start_sim "$SOCK" --boards 1
 keys C-]
 wait_for "CONTROL FUNCTIONS"
 keys R
