@@ -36,6 +36,9 @@ bool keep_waiting(DL_TOOL& t, const char* stuck, std::int64_t* since) {
   const std::int64_t now = platform::now_ms();
   if (*since < 0) *since = now;
   platform::PortBackend* card = platform::ports_backend();
+  // A board that is not there makes no traffic: look at the card's link
+  // itself, so that its end (ternasim stopped) is seen.
+  if (card) card->drain_wake();
   if (card && card->lost()) {
     clear_progress(t);
     std::fprintf(t.err, "%s: the card went away (ternasim stopped?): load stopped\n", t.prog);

@@ -50,4 +50,16 @@ screen_text | grep -qF "Warning: Communication failure: ACK stuck low" || fail "
 screen_text | grep -qF "Ctrl-C stops the load" || fail "no way out named"
 screen_text | grep -qF "no answer from the board for 2 s: load stopped" || fail "no timeout message"
 [ "$(screen_text | grep -c 'the board does not answer')" = 1 ] || fail "the hint is repeated"
+
+# A load that waits for an absent board gives up, exit 3, when the card's
+# ternasim goes away (no --timeout).
+"$SRLOAD" "$E2E_TMP/text.s19" 303 > "$E2E_TMP/gone.out" 2>&1 &
+LOAD_PID=$!
+sleep 0.5
+kill "${E2E_PIDS[0]}"
+rc=0
+for i in $(seq 100); do kill -0 "$LOAD_PID" 2> /dev/null || break; sleep 0.05; done
+wait "$LOAD_PID" || rc=$?
+[ "$rc" = 3 ] || { cat "$E2E_TMP/gone.out"; fail "srload on a card that went away exited $rc"; }
+grep -qF "the card went away" "$E2E_TMP/gone.out" || fail "no reason given"
 echo "download_faults e2e: ok"
