@@ -29,4 +29,10 @@ rc=0
 [ "$rc" = 2 ] || { cat "$E2E_TMP/noboard.out"; fail "hostwin without a board exited $rc"; }
 grep -qF "Warning: bad parameter (zz). Ignored" "$E2E_TMP/noboard.out" || fail "warning not shown"
 grep -qF "hostwin: no board to talk to" "$E2E_TMP/noboard.out" || fail "no reason given"
+# A COM port whose device is not there: the warning says why.
+rc=0
+TERNA_COM1=/dev/ttyUSB-none "$BUILD/console/hostcon" COM1 > "$E2E_TMP/nodev.out" 2>&1 || rc=$?
+[ "$rc" = 2 ] || { cat "$E2E_TMP/nodev.out"; fail "hostcon with a missing device exited $rc"; }
+grep -qF "/dev/ttyUSB-none: No such file or directory (no such device" "$E2E_TMP/nodev.out" \
+  || { cat "$E2E_TMP/nodev.out"; fail "the missing device is not named"; }
 echo "hostwin_running e2e: ok"
