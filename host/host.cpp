@@ -43,7 +43,8 @@ const char kBoardArgumentsHelp[] =
     "  TERNA_ZIC    unset or sim: built-in simulated card; unix: the card of a\n"
     "               running \"ternasim --card\" at its default socket; unix:PATH:\n"
     "               the one at PATH; io: real I/O ports (root)\n"
-    "  TERNA_COMn   device of COMn (default /dev/ttyS0-3)\n"
+    "  TERNA_COMn   device of COMn (default /dev/ttyS0-3), or a serial server's\n"
+    "               line: tcp:HOST:PORT (raw) or rfc2217:HOST:PORT (telnet)\n"
     "  NO_COLOR     set and not empty: no colours\n";
 
 const char kHostExitHelp[] =
@@ -67,6 +68,7 @@ static bool names_serial_device(const char* s) {
   g_device_problem.clear();
   for (int i = 0; i < 8; ++i) {
     if (std::strncmp(s, names[i], 4) == 0) {
+      if (platform::serial_is_network(i / 2)) return true;  // reached when it is opened
       std::string dev = platform::serial_device(i / 2);
       std::FILE* f = std::fopen(dev.c_str(), "r");
       if (!f) {

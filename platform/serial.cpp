@@ -1,27 +1,49 @@
-// termios serial ports with a small receive buffer per port.
+// termios serial ports and serial lines over TCP, with a small receive
+// buffer per port.
 #include "platform/serial.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
+#include <optional>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "platform/idle.h"
+#include "platform/netline.h"
+#include "platform/telnet.h"
 
 namespace platform {
 namespace {
 
+// How long a network line may take to connect, and then how long its server
+// may take to answer the offer of the COM-PORT option (so that the line
+// settings are in place before the link's first byte).
+constexpr int kConnectTimeoutMs = 3000;
+constexpr int kNegotiateMs = 1000;
+constexpr int kWriteStallMs = 2000;  // a line that takes nothing this long is given up
+
 struct Port {
   int fd = -1;
+  LineKind kind = LineKind::Device;
   termios saved{};
   bool have_saved = false;
+  std::optional<TelnetComPort> telnet;
+  // A network line whose connection ended: closed here, and reported once
+  // to the reader as waiting input that turns out to be the end.
+  bool dropped = false;
+  bool drop_reported = false;
   std::array<unsigned char, 4096> buf{};
   int head = 0, tail = 0;
 };
@@ -29,7 +51,47 @@ std::array<Port, kSerialPorts> ports;
 
 bool valid(int i) { return i >= 0 && i < kSerialPorts; }
 
-// Pulls whatever the line holds into the buffer without blocking.
+std::int64_t real_ms() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The end of a network line's connection; what was received stays readable.
+void drop(Port& p) {
+  idle_unwatch(p.fd);
+  ::close(p.fd);
+  p.fd = -1;
+  p.telnet.reset();
+  p.dropped = true;
+  p.drop_reported = false;
+}
+
+// Writes all n bytes as they are; returns how many went. A line that takes
+// nothing for kWriteStallMs is given up; a network error ends the connection.
+std::size_t send_raw(Port& p, const char* data, std::size_t n) {
+  std::size_t done = 0;
+  while (done < n && p.fd >= 0) {
+    ssize_t w = p.kind == LineKind::Device ? ::write(p.fd, data + done, n - done)
+                                           : ::send(p.fd, data + done, n - done, MSG_NOSIGNAL);
+    if (w > 0) {
+      done += std::size_t(w);
+      continue;
+    }
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd pf{p.fd, POLLOUT, 0};
+      if (::poll(&pf, 1, kWriteStallMs) <= 0) break;
+      continue;
+    }
+    if (p.kind != LineKind::Device) drop(p);
+    break;
+  }
+  return done;
+}
+
+// Pulls whatever the line holds into the buffer without blocking. Telnet
+// commands are taken out (and answered) on the way; the decoded data never
+// outgrows the raw bytes, so a read is limited to the room left.
 void fill(Port& p) {
   if (p.fd < 0) return;
   if (p.head == p.tail) p.head = p.tail = 0;
@@ -39,8 +101,69 @@ void fill(Port& p) {
     p.tail -= p.head;
     p.head = 0;
   }
-  ssize_t n = ::read(p.fd, p.buf.data() + p.tail, p.buf.size() - size_t(p.tail));
-  if (n > 0) p.tail += int(n);
+  const std::size_t room = p.buf.size() - std::size_t(p.tail);
+  if (p.kind == LineKind::Device) {
+    ssize_t n = ::read(p.fd, p.buf.data() + p.tail, room);
+    if (n > 0) p.tail += int(n);
+    return;
+  }
+  std::array<std::uint8_t, 4096> raw;
+  ssize_t n = ::recv(p.fd, raw.data(), room, 0);
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+  if (n <= 0) {
+    drop(p);  // the server closed the connection or it broke
+    return;
+  }
+  if (!p.telnet) {
+    std::memcpy(p.buf.data() + p.tail, raw.data(), std::size_t(n));
+    p.tail += int(n);
+    return;
+  }
+  std::string data, reply;
+  p.telnet->receive(raw.data(), std::size_t(n), &data, &reply);
+  std::memcpy(p.buf.data() + p.tail, data.data(), data.size());
+  p.tail += int(data.size());
+  if (!reply.empty()) send_raw(p, reply.data(), reply.size());
+}
+
+std::string port_name(int index) { return "COM" + std::to_string(index + 1); }
+
+// Connects a network line; for telnet, offers the COM-PORT option and gives
+// the server a moment to agree, so that the settings go out first.
+int open_network(Port& p, int index, const std::string& dev, int stop_bits, std::string* error) {
+  LineAddress a;
+  std::string why;
+  if (!parse_line_address(dev, &a, &why)) {
+    if (error) *error = "TERNA_COM" + std::to_string(index + 1) + "=" + why;
+    return -1;
+  }
+  const int fd = tcp_connect(a, kConnectTimeoutMs, &why);
+  if (fd < 0) {
+    if (error) *error = port_name(index) + ": " + why;
+    return -1;
+  }
+  p.fd = fd;
+  p.kind = a.kind;
+  if (a.kind == LineKind::Telnet) {
+    p.telnet.emplace(stop_bits);
+    const std::string offer = TelnetComPort::start();
+    send_raw(p, offer.data(), offer.size());
+    const std::int64_t deadline = real_ms() + kNegotiateMs;
+    while (p.fd >= 0 && p.telnet->com_port() == TelnetComPort::ComPort::Asked) {
+      const std::int64_t left = deadline - real_ms();
+      if (left <= 0) break;  // a server that does not negotiate: the line works without it
+      pollfd pf{p.fd, POLLIN, 0};
+      if (::poll(&pf, 1, int(left)) > 0) fill(p);
+    }
+    if (p.fd < 0) {
+      if (error) *error = port_name(index) + ": " + a.host + " port " + a.port + " closed the connection";
+      p.dropped = false;
+      p.head = p.tail = 0;
+      return -1;
+    }
+  }
+  idle_watch(fd);
+  return 0;
 }
 
 }  // namespace
@@ -81,10 +204,24 @@ int serial_open(int index, int stop_bits, std::string* error) {
   if (!valid(index)) return -1;
   Port& p = ports[size_t(index)];
   if (p.fd >= 0) return 0;
+  p = Port{};
   std::string dev = serial_device(index);
+  if (line_kind(dev) != LineKind::Device) return open_network(p, index, dev, stop_bits, error);
   int fd = ::open(dev.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     if (error) *error = serial_open_error(index, errno);
+    return -1;
+  }
+  // One program per serial line: a second host on it would take half of
+  // every packet. (Only terminals: /dev/null and the like are shared freely.)
+  if (::isatty(fd) && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    ::close(fd);
+    if (error) {
+      *error = dev + ": in use by another program";
+      for (int k = 0; k < kSerialPorts; ++k)
+        if (k != index && ports[size_t(k)].fd >= 0 && serial_device(k) == dev)
+          *error = dev + ": in use as " + port_name(k);
+    }
     return -1;
   }
   termios t{};
@@ -113,13 +250,12 @@ int serial_open(int index, int stop_bits, std::string* error) {
 void serial_close(int index) {
   if (!valid(index)) return;
   Port& p = ports[size_t(index)];
-  if (p.fd < 0) return;
-  idle_unwatch(p.fd);
-  if (p.have_saved) ::tcsetattr(p.fd, TCSANOW, &p.saved);
-  ::close(p.fd);
-  p.fd = -1;
-  p.have_saved = false;
-  p.head = p.tail = 0;
+  if (p.fd >= 0) {
+    idle_unwatch(p.fd);
+    if (p.have_saved) ::tcsetattr(p.fd, TCSANOW, &p.saved);
+    ::close(p.fd);
+  }
+  p = Port{};
 }
 
 bool serial_hung_up(int index) {
@@ -143,20 +279,32 @@ int serial_waiting(int index) {
   if (!valid(index)) return 0;
   Port& p = ports[size_t(index)];
   if (p.head == p.tail) fill(p);
-  return p.tail - p.head;
+  if (p.head != p.tail) return p.tail - p.head;
+  if (p.dropped && !p.drop_reported) {
+    p.drop_reported = true;
+    return 1;  // the end is waiting: the reader meets it at once
+  }
+  return 0;
 }
 
 bool serial_wait_input(int index, int timeout_ms) {
   if (!valid(index)) return false;
   Port& p = ports[size_t(index)];
-  if (p.fd < 0) return false;
+  // A deadline, not a poll timeout per turn: telnet commands wake the poll
+  // without bringing data and must not stretch the wait.
+  const std::int64_t deadline = timeout_ms < 0 ? -1 : real_ms() + timeout_ms;
   while (p.head == p.tail) {
     fill(p);
     if (p.head != p.tail) break;
+    if (p.fd < 0) return false;
+    int wait = -1;
+    if (deadline >= 0) wait = int(std::max<std::int64_t>(0, deadline - real_ms()));
     pollfd pf{p.fd, POLLIN, 0};
-    int r = ::poll(&pf, 1, timeout_ms);
+    int r = ::poll(&pf, 1, wait);
     if (r < 0 && errno == EINTR) continue;
-    if (r <= 0 || (pf.revents & (POLLERR | POLLNVAL))) return false;
+    if (r <= 0) return false;
+    if (p.kind != LineKind::Device) continue;  // the next read tells data from the end
+    if (pf.revents & (POLLERR | POLLNVAL)) return false;
     // The other end of a pty went away: nothing more will come.
     if ((pf.revents & POLLHUP) && !(pf.revents & POLLIN)) return false;
   }
@@ -170,26 +318,27 @@ int serial_getc(int index, int timeout_ms) {
 }
 
 int serial_write(int index, const char* data, int n) {
-  if (!valid(index)) return 0;
+  if (!valid(index) || n <= 0) return 0;
   Port& p = ports[size_t(index)];
-  if (p.fd < 0) return 0;
   int done = 0;
-  while (done < n) {
-    ssize_t w = ::write(p.fd, data + done, size_t(n - done));
-    if (w > 0) {
-      done += int(w);
-      continue;
+  if (p.telnet) {
+    std::string wire;
+    TelnetComPort::escape(data, std::size_t(n), &wire);
+    std::size_t sent = send_raw(p, wire.data(), wire.size());
+    // Count the data bytes whose whole encoding went out.
+    for (std::size_t used = 0; done < n; ++done) {
+      used += std::uint8_t(data[done]) == telnet::kIac ? 2 : 1;
+      if (used > sent) break;
     }
-    if (w < 0 && errno == EINTR) continue;
-    if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd pf{p.fd, POLLOUT, 0};
-      if (::poll(&pf, 1, 2000) <= 0) break;  // line stuck for 2 s: give up
-      continue;
-    }
-    break;
+  } else if (p.fd >= 0) {
+    done = int(send_raw(p, data, std::size_t(n)));
   }
+  // A short write is the failure the link reports: the end needs no second report.
+  if (done < n && p.dropped) p.drop_reported = true;
   return done;
 }
+
+bool serial_is_network(int index) { return valid(index) && line_kind(serial_device(index)) != LineKind::Device; }
 
 int serial_fd(int index) { return valid(index) ? ports[size_t(index)].fd : -1; }
 

@@ -1,7 +1,12 @@
 // Serial ports COM1-COM4 on termios. COMn is /dev/ttyS(n-1) unless the
-// environment variable TERNA_COMn names another device (a pty, /dev/ttyUSB0).
-// Ports are raw, 9600 baud, 8 data bits, no parity, DTR and RTS on; received
-// characters are read in blocks into a per-port buffer.
+// environment variable TERNA_COMn names another device (a pty, /dev/ttyUSB0)
+// or a line over TCP: tcp:HOST:PORT (raw bytes) or rfc2217:HOST:PORT (telnet
+// in front of a serial-device server, which is told the line settings).
+// Ports are raw, 9600 baud, 8 data bits, no parity, DTR and RTS on; a local
+// device is held exclusively (flock) while open; received characters are
+// read in blocks into a per-port buffer. A network line whose connection
+// ends is closed; its reader sees the end once (waiting input, then no
+// character), as a link failure; serial_open connects it again.
 #pragma once
 #include <string>
 
@@ -12,7 +17,9 @@ constexpr int kSerialPorts = 4;
 // Device path for port index 0-3.
 std::string serial_device(int index);
 // Opens and configures port index with 1 or 2 stop bits. Returns 0, or -1
-// with a message (which device, why, and for EACCES which group to join).
+// with a message (which device, why, and for EACCES which group to join;
+// "in use" when another program holds it; for a network line host, port and
+// the reason it could not be reached).
 int serial_open(int index, int stop_bits, std::string* error);
 void serial_close(int index);
 // Why the device of port index could not be opened (errno e): the device,
@@ -35,5 +42,7 @@ bool serial_wait_input(int index, int timeout_ms);
 // Writes n characters; returns the number written.
 int serial_write(int index, const char* data, int n);
 int serial_fd(int index);
+// Whether COMn names a line over TCP (nothing to look for on the disk).
+bool serial_is_network(int index);
 
 }  // namespace platform
