@@ -140,6 +140,14 @@ void Board::reset_line() {
   need_reset_call_ = true;
 }
 
+void Board::line_dropped() {
+  tx_.clear();
+  tx_head_ = 0;
+  rx_state_ = Rx::Header;
+  rx_have_ = 0;
+  poll_outstanding_ = false;
+}
+
 void Board::abort_line() { console_->on_abort(now_); }
 
 void Board::step(std::int64_t now_ms) {
@@ -150,9 +158,12 @@ void Board::step(std::int64_t now_ms) {
     console_->on_reset(now_ms);
   }
   console_->step(now_ms);
-  if (!poll_outstanding_ && console_->wants_input() && now_ms >= next_poll_) {
+  if (poll_outstanding_ && has_output()) poll_sent_ = now_ms;  // unanswered counts from when it left
+  const bool repoll = poll_outstanding_ && repoll_ms > 0 && !has_output() && now_ms - poll_sent_ >= repoll_ms;
+  if ((!poll_outstanding_ && console_->wants_input() && now_ms >= next_poll_) || repoll) {
     send_packet(kPoll, std::string_view());
     poll_outstanding_ = true;
+    poll_sent_ = now_ms;
     ++polls_sent;
   }
 }
@@ -164,6 +175,10 @@ int Board::next_event_ms(std::int64_t now_ms) const {
   int best = console_->next_event_ms(now_ms);
   if (!poll_outstanding_ && console_->wants_input()) {
     int d = next_poll_ > now_ms ? int(next_poll_ - now_ms) : 0;
+    if (best < 0 || d < best) best = d;
+  } else if (poll_outstanding_ && repoll_ms > 0) {
+    const std::int64_t due = poll_sent_ + repoll_ms;
+    int d = due > now_ms ? int(due - now_ms) : 0;
     if (best < 0 || d < best) best = d;
   }
   return best;

@@ -61,6 +61,9 @@ class Board final : public BoardEdge {
   void rx_byte(std::uint8_t b) override;
   void reset_line() override;
   void abort_line() override;
+  // The host on a serial line went away: what it did not take is lost, and
+  // so is a half-received packet; the console carries on.
+  void line_dropped();
   void step(std::int64_t now_ms) override;
   int next_event_ms(std::int64_t now_ms) const override;
   bool has_output() const override { return tx_head_ < tx_.size(); }
@@ -101,6 +104,10 @@ class Board final : public BoardEdge {
 
   Faults faults;
   std::int64_t polls_sent = 0;
+  // A console poll that left the board and got no answer within this many
+  // ms is sent again (0: never). Serial lines set it: a serial server that
+  // goes away takes the poll or its answer with it.
+  int repoll_ms = 0;
 
  private:
   void deliver(std::int64_t now_ms);
@@ -112,6 +119,7 @@ class Board final : public BoardEdge {
   std::vector<std::uint8_t> tx_;
   std::size_t tx_head_ = 0;
   bool poll_outstanding_ = false;
+  std::int64_t poll_sent_ = 0;
   std::int64_t next_poll_ = 0;
   std::int64_t now_ = 0;
   bool need_reset_call_ = true;

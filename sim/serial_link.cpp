@@ -2,7 +2,11 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -18,12 +22,13 @@ constexpr char kHex[] = "0123456789abcdef";
 }  // namespace
 
 SerialLink::SerialLink(int fd, std::unique_ptr<Board> board) : fd_(fd), board_(std::move(board)) {
-  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
+  if (fd_ >= 0) ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
 }
 
 SerialLink::~SerialLink() {
-  ::close(fd_);
+  if (fd_ >= 0) ::close(fd_);
   if (slave_fd_ >= 0) ::close(slave_fd_);
+  if (listen_fd_ >= 0) ::close(listen_fd_);
 }
 
 std::unique_ptr<SerialLink> SerialLink::open_pty(std::unique_ptr<Board> board, std::string* path) {
@@ -52,10 +57,56 @@ std::unique_ptr<SerialLink> SerialLink::open_pty(std::unique_ptr<Board> board, s
   return link;
 }
 
+std::unique_ptr<SerialLink> SerialLink::listen_tcp(std::unique_ptr<Board> board, int* port, std::string* error) {
+  int l = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  int one = 1;
+  ::setsockopt(l, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  sa.sin_port = htons(std::uint16_t(*port));
+  socklen_t len = sizeof sa;
+  if (l < 0 || ::bind(l, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(l, 4) != 0 ||
+      ::getsockname(l, reinterpret_cast<sockaddr*>(&sa), &len) != 0) {
+    if (error) *error = "127.0.0.1 port " + std::to_string(*port) + ": " + std::strerror(errno);
+    if (l >= 0) ::close(l);
+    return nullptr;
+  }
+  *port = ntohs(sa.sin_port);
+  auto link = std::make_unique<SerialLink>(-1, std::move(board));
+  link->listen_fd_ = l;
+  return link;
+}
+
+void SerialLink::accept_host() {
+  int c = ::accept4(listen_fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+  if (c < 0) return;
+  if (fd_ >= 0) {
+    ::close(c);  // one host per line: two would take each other's packets
+    return;
+  }
+  int one = 1;
+  ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  fd_ = c;
+}
+
+void SerialLink::host_gone() {
+  ::close(fd_);
+  fd_ = -1;
+  out_.clear();
+  out_pos_ = 0;
+  nibble_ = -1;
+  board_->line_dropped();
+}
+
 void SerialLink::pump(std::int64_t now_ms) {
   char buf[4096];
-  for (;;) {
+  while (fd_ >= 0) {
     ssize_t n = ::read(fd_, buf, sizeof buf);
+    if (listen_fd_ >= 0 && (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))) {
+      host_gone();
+      break;
+    }
     if (n <= 0) break;
     for (ssize_t i = 0; i < n; ++i) {
       int v = hex_value(buf[i]);
@@ -69,6 +120,7 @@ void SerialLink::pump(std::int64_t now_ms) {
     }
   }
   board_->step(now_ms);
+  if (fd_ < 0) return;  // output waits for a host on the line
   // Encode only what the line can soon take: a board with megabytes queued
   // must not turn them all into text at once.
   while (board_->tx_ready() && out_.size() - out_pos_ < kOutLimit) {
@@ -83,9 +135,15 @@ void SerialLink::pump(std::int64_t now_ms) {
 
 void SerialLink::flush() {
   while (out_pos_ < out_.size()) {
-    ssize_t w = ::write(fd_, out_.data() + out_pos_, out_.size() - out_pos_);
+    const char* d = out_.data() + out_pos_;
+    const std::size_t n = out_.size() - out_pos_;
+    ssize_t w = listen_fd_ >= 0 ? ::send(fd_, d, n, MSG_NOSIGNAL) : ::write(fd_, d, n);
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) break;  // the pty is full: try again when it drains
+    if (w < 0 && listen_fd_ >= 0 && errno != EAGAIN) {
+      host_gone();
+      return;
+    }
+    if (w <= 0) break;  // the line is full: try again when it drains
     out_pos_ += std::size_t(w);
   }
   if (out_pos_ == out_.size()) {

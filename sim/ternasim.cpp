@@ -1,6 +1,7 @@
 // ternasim: the simulated ZIC card and TERNA boards as a process. It serves
 // a card on a Unix-domain socket (for TERNA_ZIC=unix:PATH) and/or serial
-// boards on ptys (for TERNA_COMn=/dev/pts/N), until it is stopped.
+// boards on ptys (for TERNA_COMn=/dev/pts/N) and on loopback TCP ports (for
+// TERNA_COMn=tcp:127.0.0.1:PORT), until it is stopped.
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -31,8 +32,8 @@ void on_signal(int) { g_stop = 1; }
 void on_dump_signal(int) { g_dump = 1; }
 
 const char kUsage[] =
-    "Usage: ternasim [--card[=PATH]] [--base HEX] [--boards N] [--pty N] [--ram MIB]\n"
-    "                [--dump PATH] [OPTION]...\n"
+    "Usage: ternasim [--card[=PATH]] [--base HEX] [--boards N] [--pty N]\n"
+    "                [--tcp PORT[,PORT...]] [--ram MIB] [--dump PATH] [OPTION]...\n"
     "\n"
     "Simulates the ZIC card and TERNA boards (debug monitor on every board).\n"
     "\n"
@@ -47,6 +48,9 @@ const char kUsage[] =
     "  --boards N    boards on the card, ZEB 0 to N-1 (default 8)\n"
     "  --pty N       N serial boards, each on a pty whose path is printed as\n"
     "                \"COMn /dev/pts/X\"; hosts use TERNA_COMn=/dev/pts/X and COMn\n"
+    "  --tcp PORT,.. a serial board on each loopback TCP port (0: a free one),\n"
+    "                printed as \"COMn tcp:127.0.0.1:PORT\" after the pty boards;\n"
+    "                one host at a time, for TERNA_COMn=tcp:127.0.0.1:PORT\n"
     "  --ram MIB     RAM of the boards of that card and of the serial boards,\n"
     "                in MiB (default 1, at most 256)\n"
     "  --dump PATH   write the memory of every board at exit and on SIGUSR1,\n"
@@ -131,6 +135,25 @@ bool dump_memory(sim::Board& b, const std::string& path) {
   return ok;
 }
 
+// A poll that a serial board sent and that got no answer goes out again
+// after this long (the host or a serial server in between may have lost it).
+constexpr int kSerialRepollMs = 1000;
+
+// "4001,4002" into port numbers.
+bool parse_ports(const char* text, std::vector<int>* out) {
+  std::string s = text;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = s.find(',', start);
+    const std::string item = s.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    long v = 0;
+    if (!parse_number(item.c_str(), 10, 0, 65535, &v)) return false;
+    out->push_back(int(v));
+    if (comma == std::string::npos) return true;
+    start = comma + 1;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,12 +161,14 @@ int main(int argc, char** argv) {
   std::string script_file, record_file;
   std::string dump_path;
   int boards = 8, ptys = 0, ram_mib = 0;
+  std::vector<int> tcp_ports;
   unsigned base = 0x300;
   bool card = false;
-  enum { kCard = 256, kBase, kBoards, kPty, kRam, kDump, kText, kScript, kRecord, kVersion };
+  enum { kCard = 256, kBase, kBoards, kPty, kTcp, kRam, kDump, kText, kScript, kRecord, kVersion };
   static const option kOptions[] = {
       {"card", optional_argument, nullptr, kCard},    {"base", required_argument, nullptr, kBase},
       {"boards", required_argument, nullptr, kBoards}, {"pty", required_argument, nullptr, kPty},
+      {"tcp", required_argument, nullptr, kTcp},
       {"ram", required_argument, nullptr, kRam},       {"dump", required_argument, nullptr, kDump},
       {"text", required_argument, nullptr, kText},     {"script", required_argument, nullptr, kScript},
       {"record", required_argument, nullptr, kRecord}, {"help", no_argument, nullptr, 'h'},
@@ -183,6 +208,10 @@ int main(int argc, char** argv) {
         if (!parse_number(optarg, 10, 1, 4, &v)) return bad("--pty takes 1 to 4", optarg);
         ptys = int(v);
         break;
+      case kTcp:
+        if (!parse_ports(optarg, &tcp_ports))
+          return bad("--tcp takes port numbers 0-65535, separated by commas", optarg);
+        break;
       case kRam:
         if (!parse_number(optarg, 10, 1, 256, &v)) return bad("--ram takes 1 to 256 (MiB)", optarg);
         ram_mib = int(v);
@@ -207,7 +236,11 @@ int main(int argc, char** argv) {
     card_path = platform::default_card_socket();
     if (!prepare_default_dir(card_path)) return 1;
   }
-  if (card_path.empty() && ptys == 0) {
+  if (ptys + int(tcp_ports.size()) > 4) {
+    std::fprintf(stderr, "ternasim: at most 4 serial boards (COM1-COM4) in all\n");
+    return 2;
+  }
+  if (card_path.empty() && ptys == 0 && tcp_ports.empty()) {
     std::fputs(kUsage, stderr);
     return 2;
   }
@@ -244,6 +277,19 @@ int main(int argc, char** argv) {
     std::printf("COM%d %s\n", p + 1, path.c_str());
     links.push_back(std::move(link));
   }
+  for (int port : tcp_ports) {
+    std::string error;
+    auto board = std::make_unique<sim::Board>(int(links.size()));
+    if (ram_mib > 0) board->set_memory_size(std::uint32_t(ram_mib) << 20);
+    auto link = sim::SerialLink::listen_tcp(std::move(board), &port, &error);
+    if (!link) {
+      std::fprintf(stderr, "ternasim: %s\n", error.c_str());
+      return 1;
+    }
+    std::printf("COM%zu tcp:127.0.0.1:%d\n", links.size() + 1, port);
+    links.push_back(std::move(link));
+  }
+  for (auto& l : links) l->board().repoll_ms = kSerialRepollMs;
   std::fflush(stdout);
 
   auto dump_all = [&] {
@@ -304,12 +350,20 @@ int main(int argc, char** argv) {
     // Board output found while stepping goes out before the wait.
     server.pump();
     std::vector<pollfd> p;
-    for (auto& l : links) p.push_back({l->fd(), short(POLLIN | (l->wants_write() ? POLLOUT : 0)), 0});
+    for (auto& l : links) {
+      if (l->fd() >= 0) p.push_back({l->fd(), short(POLLIN | (l->wants_write() ? POLLOUT : 0)), 0});
+      if (l->listen_fd() >= 0) p.push_back({l->listen_fd(), POLLIN, 0});
+    }
     const std::size_t first_host = p.size();
     if (!card_path.empty()) server.poll_fds(&p);
     int n = ::poll(p.data(), nfds_t(p.size()), timeout);
     if (n < 0 && errno != EINTR) break;
     if (!card_path.empty()) server.serve(p, first_host);
+    std::size_t k = 0;
+    for (auto& l : links) {
+      if (l->fd() >= 0) ++k;
+      if (l->listen_fd() >= 0 && (p[k++].revents & POLLIN)) l->accept_host();
+    }
     const std::int64_t t = platform::now_ms();
     for (auto& l : links) l->pump(t);
     // Time-driven board work on the card, then its output to the hosts.
