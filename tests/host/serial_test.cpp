@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <string>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -173,6 +176,51 @@ TEST_F(Ternasim, BoardOnAPtyAnswersWithItsSignOn) {
     platform::wait_ms(2);
   }
   EXPECT_NE(console_text.find("VEXILbug>"), std::string::npos) << console_text;
+}
+
+TEST_F(Ternasim, BoardOnATcpPortTakesOneHostAtATimeAndTheNextAfterIt) {
+  start({"--tcp", "0"});
+  ASSERT_EQ(banner.rfind("COM1 tcp:127.0.0.1:", 0), 0u) << banner;
+  const std::string line = banner.substr(5, banner.size() - 6);
+  setenv("TERNA_COM1", line.c_str(), 1);
+  host::reset_state();
+  console_text.clear();
+  host::frontend.check_output = capture;
+  char a0[] = "hostcon", a1[] = "COM1";
+  char* argv[] = {a0, a1};
+  host::process_args(2, argv);
+  ASSERT_EQ(host::num_boards, 1);
+  char enter[] = "\r";
+  auto prompt = [&] {
+    console_text.clear();
+    const std::int64_t end = platform::now_ms() + 5000;
+    while (platform::now_ms() < end && console_text.find("VEXILbug>") == std::string::npos) {
+      host::com_loop(enter);
+      platform::wait_ms(2);
+    }
+    return console_text.find("VEXILbug>") != std::string::npos;
+  };
+  ASSERT_TRUE(prompt());
+
+  // A second host on the line is turned away at once.
+  const std::string port = line.substr(line.rfind(':') + 1);
+  int second = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(std::uint16_t(std::stoi(port)));
+  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(second, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+  pollfd p{second, POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, 2000), 1);
+  char c;
+  EXPECT_EQ(::recv(second, &c, 1, 0), 0);
+  ::close(second);
+
+  // The host leaves and comes back: the board polls it again.
+  host::pclose(0);
+  std::string why;
+  ASSERT_EQ(platform::serial_open(0, 1, &why), 0) << why;
+  EXPECT_TRUE(prompt()) << console_text;
 }
 
 TEST_F(Ternasim, CardSocketCarriesTheHandshakeAndReset) {
