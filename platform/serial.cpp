@@ -32,6 +32,7 @@ namespace {
 // settings are in place before the link's first byte).
 constexpr int kConnectTimeoutMs = 3000;
 constexpr int kNegotiateMs = 1000;
+constexpr int kSettleMs = 150;  // and then how long it may take to turn us away
 constexpr int kWriteStallMs = 2000;  // a line that takes nothing this long is given up
 
 struct Port {
@@ -126,6 +127,18 @@ void fill(Port& p) {
   if (!reply.empty()) send_raw(p, reply.data(), reply.size());
 }
 
+// Reads what comes until the deadline, the connection's end, a full buffer,
+// or (until_agreed) the server's answer to the COM-PORT offer.
+void take_in(Port& p, std::int64_t deadline, bool until_agreed) {
+  while (p.fd >= 0 && p.tail - p.head < int(p.buf.size())) {
+    if (until_agreed && p.telnet->com_port() != TelnetComPort::ComPort::Asked) return;
+    const std::int64_t left = deadline - real_ms();
+    if (left <= 0) return;
+    pollfd pf{p.fd, POLLIN, 0};
+    if (::poll(&pf, 1, int(left)) > 0) fill(p);
+  }
+}
+
 std::string port_name(int index) { return "COM" + std::to_string(index + 1); }
 
 // Connects a network line; for telnet, offers the COM-PORT option and gives
@@ -148,19 +161,23 @@ int open_network(Port& p, int index, const std::string& dev, int stop_bits, std:
     p.telnet.emplace(stop_bits);
     const std::string offer = TelnetComPort::start();
     send_raw(p, offer.data(), offer.size());
-    const std::int64_t deadline = real_ms() + kNegotiateMs;
-    while (p.fd >= 0 && p.telnet->com_port() == TelnetComPort::ComPort::Asked) {
-      const std::int64_t left = deadline - real_ms();
-      if (left <= 0) break;  // a server that does not negotiate: the line works without it
-      pollfd pf{p.fd, POLLIN, 0};
-      if (::poll(&pf, 1, int(left)) > 0) fill(p);
+    // A server that does not negotiate gets no settings; the line works without them.
+    take_in(p, real_ms() + kNegotiateMs, true);
+  }
+  // A server that turns the connection away (the line has a user already)
+  // closes it at once, often after a line of text: say so now.
+  take_in(p, real_ms() + kSettleMs, false);
+  if (p.fd < 0) {
+    if (error) {
+      *error = port_name(index) + ": " + a.host + " port " + a.port + " closed the connection";
+      std::string text;
+      for (int i = p.head; i < p.tail && text.size() < 72; ++i)
+        if (p.buf[size_t(i)] >= ' ' && p.buf[size_t(i)] < 0x7F) text += char(p.buf[size_t(i)]);
+      while (!text.empty() && text.back() == ' ') text.pop_back();
+      if (!text.empty()) *error += " (\"" + text + "\")";
     }
-    if (p.fd < 0) {
-      if (error) *error = port_name(index) + ": " + a.host + " port " + a.port + " closed the connection";
-      p.dropped = false;
-      p.head = p.tail = 0;
-      return -1;
-    }
+    p = Port{};
+    return -1;
   }
   idle_watch(fd);
   return 0;

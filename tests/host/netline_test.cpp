@@ -210,6 +210,23 @@ TEST_F(NetLine, UnreachableOrMalformedNamesSayWhy) {
   }
 }
 
+TEST_F(NetLine, ServerTurningTheConnectionAwaySaysWhyAtOpen) {
+  Peer peer;
+  std::thread server([&] {
+    peer.accept();
+    peer.send({IAC, DO, kComPort});
+    peer.send("Port already in use\r\n");
+    peer.hang_up();
+  });
+  setenv("TERNA_COM1", peer.address("rfc2217").c_str(), 1);
+  std::string why;
+  EXPECT_EQ(platform::serial_open(0, 1, &why), -1);
+  server.join();
+  EXPECT_EQ(why, "COM1: 127.0.0.1 port " + std::to_string(peer.port()) +
+                     " closed the connection (\"Port already in use\")");
+  EXPECT_FALSE(platform::serial_is_open(0));
+}
+
 TEST_F(NetLine, LocalDeviceHeldElsewhereIsInUse) {
   int master = ::posix_openpt(O_RDWR | O_NOCTTY);
   ASSERT_GE(master, 0);
