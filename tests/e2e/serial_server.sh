@@ -1,8 +1,9 @@
 # Boards on a serial server: ser2net's telnet accepter (COM-PORT option) in
 # front of a ternasim pty board, and a ternasim board on a TCP port. hostcon
 # and hostwin reach both; a monitor round trip on each; the server killed
-# mid-session: the failure message at once, the logs keep every event. Two
-# hostcon on one pty: the second is turned away.
+# mid-session: the failure message at once, the logs keep every event; the
+# server back, control-B brings the board back. Two hostcon on one pty: the
+# second is turned away.
 source "$(dirname "$0")/lib.sh"
 command -v ser2net >/dev/null || { echo "ser2net is not installed (scripts/deps): skipped"; exit 77; }
 SIM="$BUILD/sim/ternasim"
@@ -82,6 +83,11 @@ grep -qxF "Communication failure with board 0" "$E2E_TMP/vexil.err" || fail "vex
 grep -qF "id 0003 Rx error (0)" "$E2E_TMP/vexil.ev" || fail "vexil.ev lost the trace event"
 start_server
 
+# The server back, control-B connects again and the board answers.
+keys C-b
+keys -l "back again"
+keys Enter
+wait_for "*** Unknown Command: BACK ***"
 keys C-x
 for i in $(seq 40); do [ "$(t list-panes -t e2e -F '#{pane_current_command}' 2>/dev/null)" != "hostcon" ] && break; sleep 0.05; done
 end_pane
