@@ -140,11 +140,16 @@ void Board::reset_line() {
   need_reset_call_ = true;
 }
 
+void Board::rx_abandon() {
+  rx_state_ = Rx::Header;
+  rx_have_ = 0;
+  rx_data_.clear();
+}
+
 void Board::line_dropped() {
   tx_.clear();
   tx_head_ = 0;
-  rx_state_ = Rx::Header;
-  rx_have_ = 0;
+  rx_abandon();
   poll_outstanding_ = false;
 }
 

@@ -64,6 +64,10 @@ class Board final : public BoardEdge {
   // The host on a serial line went away: what it did not take is lost, and
   // so is a half-received packet; the console carries on.
   void line_dropped();
+  // A packet from the host is half received.
+  bool rx_partial() const { return rx_state_ != Rx::Header || rx_have_ > 0; }
+  // Forgets a half-received packet (the line fell silent in its middle).
+  void rx_abandon();
   void step(std::int64_t now_ms) override;
   int next_event_ms(std::int64_t now_ms) const override;
   bool has_output() const override { return tx_head_ < tx_.size(); }

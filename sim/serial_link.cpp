@@ -108,6 +108,7 @@ void SerialLink::pump(std::int64_t now_ms) {
       break;
     }
     if (n <= 0) break;
+    last_rx_ = now_ms;
     for (ssize_t i = 0; i < n; ++i) {
       int v = hex_value(buf[i]);
       if (v < 0) continue;
@@ -118,6 +119,10 @@ void SerialLink::pump(std::int64_t now_ms) {
         nibble_ = -1;
       }
     }
+  }
+  if ((nibble_ >= 0 || board_->rx_partial()) && now_ms - last_rx_ >= kRxGapMs) {
+    nibble_ = -1;
+    board_->rx_abandon();
   }
   board_->step(now_ms);
   if (fd_ < 0) return;  // output waits for a host on the line
@@ -152,6 +157,14 @@ void SerialLink::flush() {
   }
 }
 
-int SerialLink::next_event_ms(std::int64_t now_ms) const { return board_->next_event_ms(now_ms); }
+int SerialLink::next_event_ms(std::int64_t now_ms) const {
+  int best = board_->next_event_ms(now_ms);
+  if (nibble_ >= 0 || board_->rx_partial()) {
+    const std::int64_t due = last_rx_ + kRxGapMs;
+    const int d = due > now_ms ? int(due - now_ms) : 0;
+    if (best < 0 || d < best) best = d;
+  }
+  return best;
+}
 
 }  // namespace sim

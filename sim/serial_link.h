@@ -33,6 +33,11 @@ class SerialLink {
   void accept_host();  // listen_fd() is readable
   bool wants_write() const { return fd_ >= 0 && (out_pos_ < out_.size() || board_->tx_ready()); }
   int next_event_ms(std::int64_t now_ms) const;
+  // A packet from the host that stops for this long in its middle is
+  // dropped, half byte included: the host writes whole packets, so a gap
+  // means the line broke (a serial server went away) and the next packet
+  // must start clean.
+  static constexpr int kRxGapMs = 500;
   Board& board() { return *board_; }
 
  private:
@@ -46,6 +51,7 @@ class SerialLink {
   std::string out_;
   std::size_t out_pos_ = 0;
   int nibble_ = -1;
+  std::int64_t last_rx_ = 0;
 };
 
 }  // namespace sim
