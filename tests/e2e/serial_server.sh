@@ -2,8 +2,8 @@
 # front of a ternasim pty board, and a ternasim board on a TCP port. hostcon
 # and hostwin reach both; a monitor round trip on each; the server killed
 # mid-session: the failure message at once, the logs keep every event; the
-# server back, control-B brings the board back. Two hostcon on one pty: the
-# second is turned away.
+# server back, control-B (hostcon) or a reset (hostwin) brings the board
+# back. Two hostcon on one pty: the second is turned away.
 source "$(dirname "$0")/lib.sh"
 command -v ser2net >/dev/null || { echo "ser2net is not installed (scripts/deps): skipped"; exit 77; }
 SIM="$BUILD/sim/ternasim"
@@ -100,6 +100,23 @@ for line in rfc2217:127.0.0.1:$S2N_PORT $TCP_LINE; do
   keys -l "md 1000"
   keys Enter
   wait_for "00001000  0000 0000"
+  wait_for " VEXILBUG: READY"  # the windows' own refresh is done too
+  if [[ $line == rfc2217:* ]]; then
+    # The server goes away under hostwin: the failure popup; back, a reset
+    # from the control menu connects again.
+    kill -9 "$S2N_PID"
+    wait "$S2N_PID" 2>/dev/null || true
+    wait_for "Communication failure with board." 3
+    keys Enter
+    start_server
+    keys C-]
+    wait_for "CONTROL FUNCTIONS"
+    keys R  # a serial board has no reset line: no notice comes, the line is back
+    for i in $(seq 100); do screen_text | grep -qF "CONTROL FUNCTIONS" || break; sleep 0.05; done
+    keys -l "md 2000"
+    keys Enter
+    wait_for "00002000  0000 0000"
+  fi
   keys F5
   for i in $(seq 40); do [ "$(t list-panes -t e2e -F '#{pane_current_command}' 2>/dev/null)" != "hostwin" ] && break; sleep 0.05; done
   end_pane
