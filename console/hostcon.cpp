@@ -293,7 +293,7 @@ int wait_key(char* key, bool alt_is_ctrl_l) {
       platform::release_latches();
       while (platform::shift_state() & platform::kShiftAlt) {
         present();
-        platform::idle_wait(50);
+        platform::idle_wait_input(50);
       }
       *key = 12;
       return 1;
@@ -313,7 +313,7 @@ int wait_key(char* key, bool alt_is_ctrl_l) {
       return 1;
     }
     present();
-    platform::idle_wait(-1);
+    platform::idle_wait_input(-1);
   }
 }
 
@@ -344,7 +344,7 @@ void legend_menu() {
   platform::release_latches();
   while (platform::input_source() && (platform::shift_state() & platform::kShiftAlt)) {
     present();
-    platform::idle_wait(50);
+    platform::idle_wait_input(50);
   }
 
   int n = 0;

@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
 
   if (platform::terminal_open() != 0) return 1;
   platform::set_input_source(&platform::terminal_input());
-  platform::idle_watch(platform::terminal_fd());
+  platform::idle_watch_input(platform::terminal_fd());
   con::mono = platform::terminal_colours() == 0;
   con::term.present = present;
   con::term.suspend = suspend;

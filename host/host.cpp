@@ -28,6 +28,7 @@ std::FILE* ev_file = nullptr;
 int abort_reset_done = 0;
 int run_user_sw = 1;
 unsigned long packets_seen = 0;
+bool link_down[kMaxBoards] = {};
 int serial_stop_bits = 1;
 bool accept_options = true;
 const char* release_product = "TERNA";
@@ -332,6 +333,7 @@ void reset_state() {
   abort_reset_done = 0;
   run_user_sw = 1;
   packets_seen = 0;
+  for (bool& d : link_down) d = false;
   serial_stop_bits = 1;
   release_product = "TERNA";
   release_notice = kDefaultNotice;

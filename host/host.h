@@ -40,6 +40,9 @@ extern int run_user_sw;
 // loop compares it across a turn to know whether the turn found work.
 extern unsigned long packets_seen;
 
+// Board k's link went away and its failure was reported (read_msg).
+extern bool link_down[kMaxBoards];
+
 int isxstr(const char* s);
 int GetArgType(const char* s, int zic);
 void process_args(int argc, char** argv);

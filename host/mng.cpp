@@ -46,6 +46,16 @@ void swapHDR(HDR* h) {
 }
 
 int read_msg(int k) {
+  // A link whose far end went away takes the failure path once, then stays
+  // quiet until it is opened again (control-B, reset).
+  if (p_lost(k)) {
+    if (!link_down[k]) {
+      link_down[k] = true;
+      CommFailure();
+    }
+    return 1;
+  }
+  link_down[k] = false;
   pselect(k);
   if (!is_req(k)) return 1;
   auto* raw = reinterpret_cast<unsigned char*>(pmsg);

@@ -113,6 +113,13 @@ int p_wait_request(int n) {
   return 0;
 }
 
+int p_lost(int n) {
+  if (serial_board(n)) return platform::serial_lost(args[n].zic);
+  if (args[n].flags & kSerialPort) return 0;
+  const platform::PortBackend* card = platform::ports_backend();
+  return card && card->lost();
+}
+
 int parallel_getc(int base, char* c) {
   write_control(base);
   platform::busy_wait(20);

@@ -54,4 +54,9 @@ int asc2hex(char c);
 // kSerialByteTimeoutMs for the next character. Non-zero when it came.
 int p_wait_request(int n);
 
+// Non-zero when board n's link went away at the far end (a pty whose
+// ternasim ended, a card socket that closed): nothing more will come until
+// it is opened again.
+int p_lost(int n);
+
 }  // namespace host

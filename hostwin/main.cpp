@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
   to.mono = win::force_mono_mode != 0;
   if (platform::terminal_open(to) != 0) return 1;
   platform::set_input_source(&platform::terminal_input());
-  platform::idle_watch(platform::terminal_fd());
+  platform::idle_watch_input(platform::terminal_fd());
   win::set_presenter(&platform::terminal_presenter());
   dbg::debugger_main();
 }

@@ -20,7 +20,7 @@ void wait_input() {
   present();
   // The terminal's descriptor wakes the wait; the bound keeps the loop
   // going where no descriptor is watched.
-  platform::idle_wait(100);
+  platform::idle_wait_input(100);
 }
 
 }  // namespace win

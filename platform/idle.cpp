@@ -11,18 +11,24 @@
 
 namespace platform {
 namespace {
-std::vector<int> g_fds;
+
+struct Watched {
+  int fd;
+  bool link;
+  void (*on_hangup)(int fd);
+};
+std::vector<Watched> g_fds;
+
+void add(int fd, bool link, void (*on_hangup)(int)) {
+  if (fd < 0) return;
+  for (const auto& w : g_fds)
+    if (w.fd == fd) return;
+  g_fds.push_back({fd, link, on_hangup});
 }
 
-void idle_watch(int fd) {
-  if (fd >= 0 && std::find(g_fds.begin(), g_fds.end(), fd) == g_fds.end()) g_fds.push_back(fd);
-}
-
-void idle_unwatch(int fd) { g_fds.erase(std::remove(g_fds.begin(), g_fds.end(), fd), g_fds.end()); }
-
-int idle_wait(int max_ms) {
+int wait(int max_ms, bool links) {
   int timeout = max_ms;
-  PortBackend* b = ports_backend();
+  PortBackend* b = links ? ports_backend() : nullptr;
   int wake = -1;
   if (b) {
     int next = b->next_event_ms();
@@ -36,11 +42,41 @@ int idle_wait(int max_ms) {
   }
   std::vector<pollfd> p;
   p.reserve(g_fds.size() + 1);
-  for (int fd : g_fds) p.push_back({fd, POLLIN, 0});
+  for (const auto& w : g_fds)
+    if (links || !w.link) p.push_back({w.fd, POLLIN, 0});
   if (wake >= 0) p.push_back({wake, POLLIN, 0});
   int n = ::poll(p.data(), nfds_t(p.size()), timeout);
-  if (n > 0 && wake >= 0 && (p.back().revents & POLLIN)) b->drain_wake();
-  return n < 0 ? 0 : n;
+  if (n <= 0) return 0;
+  // The card's socket reads its own end of file.
+  if (wake >= 0 && (p.back().revents & (POLLIN | POLLHUP | POLLERR))) b->drain_wake();
+  for (const auto& q : p) {
+    if (q.fd == wake || !(q.revents & (POLLHUP | POLLERR | POLLNVAL))) continue;
+    // Hung up: it would wake every wait at once from now on. What it still
+    // holds is read by the pass this wake-up brings.
+    auto it = std::find_if(g_fds.begin(), g_fds.end(), [&](const Watched& w) { return w.fd == q.fd; });
+    if (it == g_fds.end() || !it->link) continue;
+    void (*told)(int) = it->on_hangup;
+    g_fds.erase(it);
+    if (told) told(q.fd);
+  }
+  return n;
 }
+
+}  // namespace
+
+void idle_watch_input(int fd) { add(fd, false, nullptr); }
+void idle_watch(int fd, void (*on_hangup)(int)) { add(fd, true, on_hangup); }
+
+void idle_unwatch(int fd) {
+  g_fds.erase(std::remove_if(g_fds.begin(), g_fds.end(), [&](const Watched& w) { return w.fd == fd; }),
+              g_fds.end());
+}
+
+bool idle_watched(int fd) {
+  return std::any_of(g_fds.begin(), g_fds.end(), [&](const Watched& w) { return w.fd == fd; });
+}
+
+int idle_wait(int max_ms) { return wait(max_ms, true); }
+int idle_wait_input(int max_ms) { return wait(max_ms, false); }
 
 }  // namespace platform

@@ -1,16 +1,25 @@
 // The idle wait: when a whole turn of a host's loop found nothing to do, it
-// sleeps here in poll() on the descriptors that can bring work (terminal,
-// serial links, the card socket) until one is readable or until the port
-// backend's next time-driven event is due.
+// sleeps here in poll() until one of the descriptors that can bring work is
+// readable or until the port backend's next time-driven event is due. The
+// terminal is watched by every wait; the links (serial ports, the card
+// socket) only by the waits that serve the boards, so that a menu or a
+// dialogue does not wake for board traffic it leaves unread. A link that
+// reports hang-up or an error is dropped from the wait for good.
 #pragma once
 
 namespace platform {
 
-// Registers a descriptor to wake on (readable). Duplicates are ignored.
-void idle_watch(int fd);
+// Registers the terminal's descriptor (input). Duplicates are ignored.
+void idle_watch_input(int fd);
+// Registers a link's descriptor; on_hangup (if any) is told when it hung up
+// and was dropped. Duplicates are ignored.
+void idle_watch(int fd, void (*on_hangup)(int fd) = nullptr);
 void idle_unwatch(int fd);
-// Waits at most max_ms (-1: no bound of its own). Returns the number of
-// descriptors that became readable (0 on time-out).
+bool idle_watched(int fd);
+// Waits on everything, at most max_ms (-1: no bound of its own). Returns
+// the number of descriptors that became readable (0 on time-out).
 int idle_wait(int max_ms);
+// Waits on the input descriptors alone (a wait that serves no board).
+int idle_wait_input(int max_ms);
 
 }  // namespace platform

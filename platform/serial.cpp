@@ -47,6 +47,7 @@ struct Port {
   bool drop_reported = false;
   std::array<unsigned char, 4096> buf{};
   int head = 0, tail = 0;
+  bool lost = false;  // the far end hung up (the idle wait or a read saw it)
 };
 std::array<Port, kSerialPorts> ports;
 
@@ -65,6 +66,18 @@ void drop(Port& p) {
   p.telnet.reset();
   p.dropped = true;
   p.drop_reported = false;
+}
+
+// The line hung up: it leaves the idle wait, and the link sees it lost.
+void lose(Port& p) {
+  if (p.lost) return;
+  p.lost = true;
+  idle_unwatch(p.fd);
+}
+
+void on_hangup(int fd) {
+  for (auto& p : ports)
+    if (p.fd == fd) lose(p);
 }
 
 // Writes all n bytes as they are; returns how many went. A line that takes
@@ -106,6 +119,7 @@ void fill(Port& p) {
   if (p.kind == LineKind::Device) {
     ssize_t n = ::read(p.fd, p.buf.data() + p.tail, room);
     if (n > 0) p.tail += int(n);
+    if (n < 0 && errno == EIO) lose(p);  // a pty whose other side closed
     return;
   }
   std::array<std::uint8_t, 4096> raw;
@@ -179,7 +193,7 @@ int open_network(Port& p, int index, const std::string& dev, int stop_bits, std:
     p = Port{};
     return -1;
   }
-  idle_watch(fd);
+  idle_watch(fd, on_hangup);
   return 0;
 }
 
@@ -260,7 +274,7 @@ int serial_open(int index, int stop_bits, std::string* error) {
   }
   p.fd = fd;
   p.head = p.tail = 0;
-  idle_watch(fd);
+  idle_watch(fd, on_hangup);
   return 0;
 }
 
@@ -278,7 +292,7 @@ void serial_close(int index) {
 bool serial_hung_up(int index) {
   if (!valid(index)) return false;
   Port& p = ports[size_t(index)];
-  if (p.fd < 0) return true;
+  if (p.fd < 0 || p.lost) return true;
   pollfd pf{p.fd, POLLIN, 0};
   if (::poll(&pf, 1, 0) < 0) return false;
   return (pf.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
@@ -291,6 +305,8 @@ int serial_reopen(int index, int stop_bits, std::string* error) {
 }
 
 bool serial_is_open(int index) { return valid(index) && ports[size_t(index)].fd >= 0; }
+
+bool serial_lost(int index) { return valid(index) && ports[size_t(index)].lost; }
 
 int serial_waiting(int index) {
   if (!valid(index)) return 0;
@@ -323,7 +339,10 @@ bool serial_wait_input(int index, int timeout_ms) {
     if (p.kind != LineKind::Device) continue;  // the next read tells data from the end
     if (pf.revents & (POLLERR | POLLNVAL)) return false;
     // The other end of a pty went away: nothing more will come.
-    if ((pf.revents & POLLHUP) && !(pf.revents & POLLIN)) return false;
+    if ((pf.revents & POLLHUP) && !(pf.revents & POLLIN)) {
+      lose(p);
+      return false;
+    }
   }
   return true;
 }

@@ -32,6 +32,9 @@ bool serial_is_open(int index);
 bool serial_hung_up(int index);
 // Closes the port and opens its device again (a re-plugged adapter).
 int serial_reopen(int index, int stop_bits, std::string* error);
+// The same as far as the idle wait or a read saw it, without asking the
+// line (no system call: the link tests it on every pass).
+bool serial_lost(int index);
 // Number of received characters waiting (never blocks).
 int serial_waiting(int index);
 // Next received character, waiting at most timeout_ms (-1: for ever).

@@ -305,6 +305,18 @@ TEST_F(OverSocket, ResetDropsOutputStillInFlight) {
   EXPECT_EQ(text.find('x'), std::string::npos);
 }
 
+// ternasim ends under the host: one failure, and the socket leaves the wait.
+TEST_F(OverSocket, ClosedSocketFailsOnceAndLeavesTheWait) {
+  sim.reset();
+  for (int i = 0; i < 5; ++i) {
+    host::com_loop(nullptr);
+    platform::idle_wait(10);
+  }
+  EXPECT_EQ(err_log(), "Communication failure with board 0\n");
+  EXPECT_TRUE(platform::ports_backend()->lost());
+  EXPECT_EQ(platform::ports_backend()->wake_fd(), -1);
+}
+
 // Eight boards poll every 20 ms; the host sleeps with no bound of its own
 // but a long guard. A sleep that lasts until the guard is a lost wake-up.
 TEST(CardSocket, EightBoardsWakeTheHostForEveryPoll) {

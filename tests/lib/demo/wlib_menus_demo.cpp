@@ -29,7 +29,7 @@ int on_key(win::WIND*, win::CMD k) {
 int main() {
   if (platform::terminal_open() != 0) return 1;
   platform::set_input_source(&platform::terminal_input());
-  platform::idle_watch(platform::terminal_fd());
+  platform::idle_watch_input(platform::terminal_fd());
   win::set_presenter(&platform::terminal_presenter());
   win::win_lib_open();
 

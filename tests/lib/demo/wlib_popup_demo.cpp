@@ -10,7 +10,7 @@
 int main() {
   if (platform::terminal_open() != 0) return 1;
   platform::set_input_source(&platform::terminal_input());
-  platform::idle_watch(platform::terminal_fd());
+  platform::idle_watch_input(platform::terminal_fd());
   win::set_presenter(&platform::terminal_presenter());
   win::win_lib_open();
   win::WIND* w = win::wopen(0, nullptr, "DEMO WINDOW", 5, 3, 45, 10);
