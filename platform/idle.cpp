@@ -28,12 +28,14 @@ void add(int fd, bool link, void (*on_hangup)(int)) {
 
 int wait(int max_ms, bool links) {
   int timeout = max_ms;
-  PortBackend* b = links ? ports_backend() : nullptr;
+  PortBackend* b = ports_backend();
   int wake = -1;
-  if (b) {
+  if (b && links) {
     int next = b->next_event_ms();
     if (next >= 0 && (timeout < 0 || next < timeout)) timeout = next;
     wake = b->wake_fd();
+  } else if (b) {
+    b->send_pending();  // what the host batched goes out before it sleeps
   }
   if (manual_clock()) {
     // Tests drive time; never block the test on a real descriptor.

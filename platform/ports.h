@@ -22,8 +22,11 @@ class PortBackend {
   virtual int wake_fd() const { return -1; }
   // Called when wake_fd() was readable: consume the notification.
   virtual void drain_wake() {}
-  // Milliseconds until the backend has something time-driven to do, -1: nothing.
+  // Milliseconds until the backend has something time-driven to do, -1:
+  // nothing. Asked before the host sleeps; sends what the backend batched.
   virtual int next_event_ms() { return -1; }
+  // Sends what the backend batched, before a wait that serves no board.
+  virtual void send_pending() {}
   // The card went away for good (its socket closed); reads float high.
   virtual bool lost() const { return false; }
 };

@@ -99,6 +99,7 @@ class SocketCardBackend final : public platform::PortBackend {
     return -1;
   }
   bool lost() const override { return dead_; }
+  void send_pending() override { flush(); }
 
   bool hello(std::string* error);
 
