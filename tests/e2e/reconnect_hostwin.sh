@@ -7,9 +7,9 @@ start_sim "$SOCK" --boards 1
 start_pane "TERNA_ZIC=unix:$SOCK $BUILD/hostwin/hostwin 300 0; echo rc=\$?"
 wait_for "VEXILBUG: READY"
 stop_sim
-sleep 0.5
-# The host may have seen the card go and said so: that popup is answered.
-if screen_text | grep -qF "Communication failure with board."; then keys Enter; fi
+# The closed socket takes the failure path once: its popup is answered.
+wait_for "Communication failure with board." 10
+keys Enter
 start_sim "$SOCK" --boards 1
 keys C-]
 wait_for "CONTROL FUNCTIONS"
