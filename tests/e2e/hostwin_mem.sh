@@ -43,7 +43,8 @@ keys IC
 keys -l "moveq #5,d3"
 keys Enter
 keys w
-wait_for "00001004  ORI.B   #\$0,D0"
+# Written: the second instruction now stands behind the 2-byte MOVEQ.
+wait_for "00001002  ORI.B   #\$0,D0"
 wait_for " VEXILBUG: READY"
 # Both windows close (the dump by a press on its quit button: the first
 # press activates it unless it is active already); a press on the COMMAND
