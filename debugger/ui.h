@@ -62,7 +62,7 @@ void k9_refresh_comon_windows();
 void compute_address(const char* adr, char* result);
 int adr_is_pc(const char* adr);
 int field_not_empty(const char* str, int len);
-void check_x_val(char* s, const char* old, int digits);
+using session::check_x_val;
 void break_repetitive();
 
 int refresh_fnc(std::int16_t entry);

@@ -2,6 +2,9 @@
 // hostwin, shared by the debugger screen and the protocol-software screen.
 #include "session/session.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "host/host.h"
@@ -78,6 +81,30 @@ int dos_fnc(std::int16_t) {
 }
 
 int null_fnc(std::int16_t) { return 0; }
+
+void check_x_val(char* s, const char* old, int digits) {
+  std::uint32_t v = 0;
+  bool ended = false, bad = false;
+  for (int i = 0; i < digits && s[i]; ++i) {
+    const char c = s[i];
+    if (c == ' ' || c == '\t') {
+      ended = true;
+    } else if (std::isxdigit(static_cast<unsigned char>(c)) && !ended) {
+      v = v * 16 + std::uint32_t(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+    } else {
+      bad = true;
+      break;
+    }
+  }
+  if (bad) {
+    win::error_msg("invalid hexadecimal field value");
+    std::memcpy(s, old, std::size_t(digits));
+    return;
+  }
+  char text[16];
+  std::snprintf(text, sizeof text, "%*.*lX", digits, digits, static_cast<unsigned long>(v));
+  std::memcpy(s, text, std::size_t(std::min<int>(digits, int(std::strlen(text)))));
+}
 
 int quit_fnc(std::int16_t) {
   if ((!k9_ready || vexil_sw_run) && !no_abort_on_exit) host::abort_fnc();

@@ -21,6 +21,10 @@ int control_fnc(std::int16_t);
 int input_fnc(std::int16_t);
 int dos_fnc(std::int16_t);
 int null_fnc(std::int16_t);
+// A typed hexadecimal field of `digits` characters normalised in place
+// (upper-case digits, leading zeros); on a bad character the error popup
+// and the text `old` back.
+void check_x_val(char* s, const char* old, int digits);
 // Leaves hostwin, aborting the target board unless the monitor is idle.
 [[noreturn]] int quit_fnc(std::int16_t);
 
