@@ -19,6 +19,7 @@ Board::Board(int number, std::unique_ptr<Console> console) : number_(number) {
 
 void Board::set_console(std::unique_ptr<Console> c) {
   console_ = std::move(c);
+  console_->board_number = number_;
   console_->emit = [this](std::string_view text) { console_write(text); };
   console_->send_management = [this](std::uint16_t code, std::string_view data) { send_packet(code, data); };
   console_->attach_memory(memory_);
@@ -117,6 +118,9 @@ void Board::rx_byte(std::uint8_t b) {
 void Board::deliver(std::int64_t now_ms) {
   if (rx_code_ == kConsoleData) {
     std::string text(rx_data_.begin(), rx_data_.end());
+    // Only the recent answers are kept: an idle console is answered 50
+    // times a second, a zoom far more often.
+    if (answers_.size() >= kKeptAnswers) answers_.erase(answers_.begin(), answers_.begin() + kKeptAnswers / 2);
     answers_.push_back(text);
     poll_outstanding_ = false;
     if (text.empty()) {

@@ -24,6 +24,7 @@ namespace sim {
 
 constexpr int kPollPaceMs = 20;
 constexpr int kChunk = 133;
+constexpr std::size_t kKeptAnswers = 4096;
 constexpr std::uint16_t kPoll = 0x0100;
 constexpr std::uint16_t kConsoleData = 0x0200;
 
@@ -101,7 +102,8 @@ class Board final : public BoardEdge {
 
   // Every packet the host sent other than console answers and load blocks.
   const std::vector<Packet>& management_received() const { return mng_rx_; }
-  // Console answers received, in order (empty answers included).
+  // Console answers received, in order (empty answers included); the
+  // oldest half goes when kKeptAnswers are held.
   const std::vector<std::string>& answers() const { return answers_; }
   // Called for each management packet from the host (after it is logged).
   void (*on_management)(Board&, const Packet&) = nullptr;

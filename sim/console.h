@@ -19,6 +19,7 @@ class Console {
   std::function<void(std::string_view)> emit;
   // A management packet toward the host (code, message bytes in board order).
   std::function<void(std::uint16_t, std::string_view)> send_management;
+  int board_number = 0;  // set by the board it runs on
 
   // The board hands over its memory (the monitor loads, dumps and runs it).
   virtual void attach_memory(Memory& /*memory*/) {}

@@ -174,6 +174,7 @@ void Monitor::on_reset(std::int64_t now_ms) {
 
 int Monitor::next_event_ms(std::int64_t now_ms) const {
   if (running_) return 0;
+  if (sw_.running()) return sw_.next_event_ms(now_ms);
   if (sign_on_at_ < 0) return -1;
   return sign_on_at_ > now_ms ? int(sign_on_at_ - now_ms) : 0;
 }
@@ -249,6 +250,7 @@ bool Monitor::start_protocol_software() {
   };
   sw_.read8 = [this](std::uint32_t a) { return mem_->read8(a); };
   sw_.write8 = [this](std::uint32_t a, std::uint8_t v) { mem_->write8(a, v); };
+  sw_.board_number = board_number;
   sw_.start(input_ms_);
   return true;
 }
@@ -864,6 +866,11 @@ void Monitor::cmd_go(const std::string& word, const std::string& args) {
     if (!address_arg(args, regs_.pc)) return;
   }
   line("Effective address: " + hex8(regs_.pc));
+  // The protocol software in ROM takes the console instead of a program.
+  if (regs_.pc == kSoftwareEntry && word != "GT" && word != "GN") {
+    flush();
+    if (start_protocol_software()) return;
+  }
   start(Run::Go, 0);
 }
 
@@ -877,6 +884,7 @@ void Monitor::start(Run kind, long traces) {
 }
 
 void Monitor::step(std::int64_t now_ms) {
+  if (sw_.running()) sw_.step(now_ms);
   if (sign_on_at_ >= 0 && now_ms >= sign_on_at_) {
     sign_on_at_ = -1;
     out(kBanner);

@@ -68,6 +68,7 @@ constexpr int kSccParamHdlc = 25, kSccParamUart = 26, kSccParamEnet1 = 27, kSccP
 constexpr int kSccParamBisync = 32, kSmcUart = 29, kSmcTrans = 31, kFirstSiRam = 46;
 constexpr int kTxFrame = 3, kRxFrame = 4, kTxFrameShort = 5, kRxFrameShort = 6;
 constexpr int kLapbStats = 86, kLapdStats = 93;
+constexpr int kStandaloneCode = 29;  // VEXIL menu "Force standalone operation"
 constexpr int kFramesPerQueueKey = 1000;
 constexpr char kClearScreen = char(0x80);  // console host: clears its text window
 constexpr std::size_t kHalfLine = 40;
@@ -301,7 +302,21 @@ void ProtocolSoftware::gui(std::uint8_t type, std::string_view text) {
 void ProtocolSoftware::error(std::string_view text) { gui(kGuiError, text); }
 void ProtocolSoftware::message(std::string_view text) { gui(kGuiMessage, text); }
 
+void ProtocolSoftware::step(std::int64_t now_ms) {
+  if (zoom_due_ < 0 || now_ms < zoom_due_ || state_ != State::Record) return;
+  now_ = now_ms;
+  zoom_due_ = -1;
+  bump(last_.id, last_.inst);  // the zoomed structure moves on
+  send_record(last_.id, last_.inst);
+}
+
+int ProtocolSoftware::next_event_ms(std::int64_t now_ms) const {
+  if (zoom_due_ < 0 || state_ != State::Record) return -1;
+  return zoom_due_ > now_ms ? int(zoom_due_ - now_ms) : 0;
+}
+
 void ProtocolSoftware::menu_ready() {
+  zoom_due_ = -1;
   option_ = nullptr;
   to_send_.clear();
   if (windowed_) {
@@ -316,8 +331,12 @@ void ProtocolSoftware::menu_ready() {
 void ProtocolSoftware::show_menu(int menu) {
   const auto menus = module_menus();
   if (menu < 0 || menu >= int(menus.size())) return;
-  std::string text = windowed_ ? std::string("\r\n") : std::string(1, char(kClearScreen));
-  text += "470SW " + std::string(menus[menu].title) + "\r\n";
+  // The board draws its menu with the console's control bytes: from the
+  // top left, the title highlighted, every line cleared to its end and the
+  // rest of the window below the list.
+  std::string text = windowed_ ? std::string("\r\n")
+                               : std::string{kClearScreen, char(kCursor), char(0x80), char(0x80)};
+  text += std::string(1, char(kHighlight)) + "470SW " + menus[menu].title + char(kNormal) + char(kClearLine) + "\r\n";
   char line[80];
   std::vector<std::string> entries;
   for (const auto& o : menus[menu].options) {
@@ -325,7 +344,9 @@ void ProtocolSoftware::show_menu(int menu) {
     entries.push_back(line);
   }
   entries.push_back("  000  exit 470SW");
-  out(text + two_columns(entries));
+  std::string list = two_columns(entries);
+  for (std::size_t at = 0; (at = list.find("\r\n", at)) != std::string::npos; at += 3) list.insert(at, 1, char(kClearLine));
+  out(text + list + char(kClearRest));
 }
 
 void ProtocolSoftware::send_record(int id, int inst) {
@@ -347,7 +368,8 @@ void ProtocolSoftware::send_record(int id, int inst) {
     entries.push_back(pad(trimmed_name(f.name), 12) + " " + value);
     pos += f.length;
   }
-  text += two_columns(entries) + "RETURN: go on, ESC: stop ";
+  // The prompt on the last line but one of the screen.
+  text += two_columns(entries) + char(kCursorFromBottom) + char(0x81) + char(0x80) + "RETURN: go on, ESC: stop ";
   out(text);
 }
 
@@ -385,11 +407,13 @@ void ProtocolSoftware::start(std::int64_t now_ms) {
   file_.clear();
   state_ = State::Query;
   windowed_ = true;
+  if (const char* pace = std::getenv("TERNA_ZOOM_MS")) zoom_pace_ms = std::max(0, std::atoi(pace));
   out(std::string{char(kRelease), char(0x80 | kSwMajor), char(0x80 | kSwMinor), char(kGuiQuery)});
 }
 
 void ProtocolSoftware::stop() {
   state_ = State::Off;
+  zoom_due_ = -1;
   option_ = nullptr;
   to_send_.clear();
   line_.clear();
@@ -617,6 +641,8 @@ void ProtocolSoftware::run_option() {
       break;
     }
     case Act::Message:
+      // Standalone operation: the board asks the host to make it the target.
+      if (menu_ == 0 && o.code == kStandaloneCode) out(std::string{char(kTargetBoard), char(0x80 | (board_number & 0x7F))});
       if (answer_of(Ask::Mode, -1) >= 0) mode_[inst & 3] = int(answer_of(Ask::Mode, 0));
       if (!file_.empty() && answer_of(Ask::File, -1) >= 0)
         std::snprintf(text, sizeof text, "%s: %s", o.text, file_.c_str());
@@ -693,8 +719,11 @@ void ProtocolSoftware::take_record_reply(const std::string& text, bool scan) {
   }
   if (text == "r" || (text.empty() && !windowed_)) {
     if (!zoom) return send_next_record();
-    bump(last_.id, last_.inst);  // the zoomed structure moves on
-    return send_record(last_.id, last_.inst);
+    // The refresh comes at the zoom's pace; the console is polled meanwhile,
+    // so that an ESC can stop it.
+    zoom_due_ = now_ + zoom_pace_ms;
+    if (zoom_pace_ms <= 0) step(now_);
+    return;
   }
   error("invalid reply " + text);
   menu_ready();

@@ -43,6 +43,16 @@ constexpr int kSwMajor = 0;
 constexpr int kSwMinor = 3;
 constexpr int kMaxAnswer = 64;       // longer lines are refused as a whole
 constexpr int kMaxQuestions = 3;
+constexpr int kZoomPaceMs = 200;  // a zoomed record is refreshed this often
+// Console control bytes: cursor to row/column (0x83 r c, 0x84 r c from the
+// bottom), clear to the end of the line (0x85) and of the window (0x86),
+// highlight on (0x87) and off (0x88), target board (0x89 n); the parameter
+// bytes carry bit 7.
+constexpr std::uint8_t kCursor = 0x83, kCursorFromBottom = 0x84, kClearLine = 0x85, kClearRest = 0x86;
+constexpr std::uint8_t kHighlight = 0x87, kNormal = 0x88, kTargetBoard = 0x89;
+// Where the software lives in the board's ROM: a go command to this address
+// starts it like "470SW".
+constexpr std::uint32_t kSoftwareEntry = 0xFFF80000;
 constexpr std::uint16_t kTraceEvent = 3;  // management message type of a trace event
 constexpr int kEventInfoSize = 50;
 
@@ -116,6 +126,13 @@ class ProtocolSoftware {
   std::function<void(std::uint32_t, std::uint8_t)> write8;
 
   void start(std::int64_t now_ms);  // release, query
+  // Time-driven work: the next refresh of a zoom.
+  void step(std::int64_t now_ms);
+  int next_event_ms(std::int64_t now_ms) const;
+  // Milliseconds between the records of a zoom; 0: each at once after its
+  // "r\r". The environment variable TERNA_ZOOM_MS sets it at start.
+  int zoom_pace_ms = kZoomPaceMs;
+  int board_number = 0;  // named by "Force standalone operation"
   void on_input(std::string_view bytes, std::int64_t now_ms);
   void stop();  // reset or abort of the board: gone at once
   bool running() const { return state_ != State::Off; }
@@ -175,6 +192,7 @@ class ProtocolSoftware {
   int queue_ = 0;              // queue key of a queue or scan option
   std::uint16_t event_id_ = 0;
   std::int64_t now_ = 0;
+  std::int64_t zoom_due_ = -1;  // next refresh of the zoomed record; -1 none due
 
   std::map<std::pair<int, int>, std::vector<std::uint8_t>> store_;
   int mode_[4] = {0, 1, 2, 3};     // channel modes: HDLC, UART, BISYNC, ENET (set by start)

@@ -68,6 +68,13 @@ class ProtoSw : public ::testing::Test {
     return out;
   }
   std::vector<Gui> gui(std::string_view s) { return parse(in(s)); }
+  // What the board sends on its own within ms.
+  std::string after(int ms) {
+    out.clear();
+    now += ms;
+    mon.step(now);
+    return out;
+  }
   // Started for the windowed host, at the option prompt.
   void start_windowed() {
     in("470SW\r");
@@ -253,16 +260,23 @@ TEST_F(ProtoSw, ZoomRepeatsAfterEachReplyUntilEsc) {
   ASSERT_EQ(g[0].type, 0xA6);
   std::string previous = g[0].body;
   for (int i = 0; i < 3; ++i) {
-    g = gui("r\r");
+    // Refreshed at the zoom's pace, the console polled meanwhile.
+    EXPECT_EQ(in("r\r"), "");
+    EXPECT_TRUE(mon.wants_input());
+    EXPECT_EQ(mon.next_event_ms(now), sim::kZoomPaceMs);
+    EXPECT_EQ(after(sim::kZoomPaceMs - 1), "");
+    g = parse(after(1));
     ASSERT_EQ(g.size(), 1u);
     ASSERT_EQ(g[0].type, 0xA6);
     EXPECT_EQ(g[0].body[1], char(84));
     EXPECT_NE(g[0].body, previous);  // the board's counters move
     previous = g[0].body;
   }
-  g = gui("\x1b");
+  EXPECT_EQ(in("r\r"), "");
+  g = gui("\x1b");  // between two refreshes
   ASSERT_EQ(g.size(), 1u);
   EXPECT_EQ(g[0].type, 0xA5);
+  EXPECT_EQ(after(sim::kZoomPaceMs), "") << "no refresh after the stop";
   EXPECT_EQ(in("r\r"), "");
   EXPECT_EQ(in("\x1b"), "");  // the host's second ESC finds nothing to stop
   g = option("203", {"0"});    // and options go on
