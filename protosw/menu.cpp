@@ -329,6 +329,8 @@ int send_menu_option(int menu_id, int option) {
 }
 
 int exit_fnc(std::int16_t) {
+  // A zoom is stopped first: the board takes no option while it refreshes.
+  leave_zoom();
   send_menu_option(0, -2 * menu_desc[0].deleted);
   // The monitor's reply marker ends the software and sets debugger_ready.
   while (!host::debugger_ready && host::num_boards > 0 && session::vexil_sw_run) {

@@ -26,6 +26,7 @@ std::uint8_t data_buf[kDataBuf] = {};
 std::int16_t prompt_asked = 0;
 std::int16_t popup_received = 0;
 std::int16_t struct_received = -1;
+char last_question[kDataBuf] = {};
 
 win::PULLDOWN* vexil_pulldown = nullptr;
 win::MENU* vexil_menus[3] = {};
@@ -83,8 +84,14 @@ void reset_collector() {
 
 bool is_gui(std::uint8_t c) { return (c & 0xA0) == 0xA0; }
 
+// The reply that the last console poll carried: a reply made while another
+// waits (a record arriving inside its passes) may take that poll, and the
+// waiting one must then go at the next.
+const char* answered = nullptr;
+
 void ask_question(const char* question) {
   prompt_asked = 1;
+  std::snprintf(last_question, sizeof last_question, "%s", question);
   if (ignore_prompts) {
     --ignore_prompts;
     return;
@@ -231,6 +238,7 @@ void to_console(std::uint8_t* s, int len) {
 }
 
 void poll_console(int, char* answer) {
+  answered = answer;
   // A structure record carries its own length, which send_msg reads.
   int len = 0;
   if (answer && std::uint8_t(answer[0]) != kGuiRecord) len = int(std::strlen(answer));
@@ -250,8 +258,9 @@ int send_reply(const char* s) {
   }
   do {
     const unsigned long seen = host::packets_seen;
+    answered = nullptr;
     host::com_loop(line);
-    if (host::console_polled || !session::vexil_sw_run || host::num_boards == 0) break;
+    if ((host::console_polled && answered == line) || !session::vexil_sw_run || host::num_boards == 0) break;
     control_poll(0);
     session::idle_turn(seen);
   } while (session::vexil_sw_run);
@@ -340,8 +349,9 @@ void reset_vdifs_state() {
   prompt_asked = popup_received = 0;
   struct_received = -1;
   ready_for_option = zoom_menu_option = scan_menu_option = 0;
-  ignore_prompts = 0;
-  vhistory_playing = vhistory_recording = 0;
+  reset_vstruct_state();
+  vhistory_stop();
+  last_question[0] = 0;
   for (win::MENU*& m : vexil_menus) {
     delete m;
     m = nullptr;

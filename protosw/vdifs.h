@@ -38,6 +38,7 @@ extern std::uint8_t data_buf[kDataBuf];
 extern std::int16_t prompt_asked;     // a question arrived
 extern std::int16_t popup_received;   // an error or message popup arrived
 extern std::int16_t struct_received;  // id of the record that arrived; -1 none
+extern char last_question[kDataBuf];  // the text of the last question
 
 extern win::PULLDOWN* vexil_pulldown;
 extern win::MENU* vexil_menus[3];  // OPEN MENU, HISTORY, CONTROL

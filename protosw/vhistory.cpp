@@ -14,5 +14,8 @@ void vhistory_record_option(int, int) {}
 void vhistory_record_reply(const char*, const char*) {}
 void vhistory_record_confirm() {}
 void vhistory_record_struct_receive(int) {}
+void vhistory_record_number(const char*, int) {}
+void vhistory_record_structure(const win::STRUCT_DESC*, int) {}
+void vhistory_stop() { vhistory_playing = vhistory_recording = 0; }
 
 }  // namespace protosw

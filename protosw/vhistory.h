@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "lib/wstruct.h"
+
 namespace protosw {
 
 extern std::int16_t vhistory_recording;
@@ -22,5 +24,11 @@ void vhistory_record_option(int menu_id, int option);
 void vhistory_record_reply(const char* question, const char* answer);
 void vhistory_record_confirm();
 void vhistory_record_struct_receive(int id);
+// A scan step sent (the question and the frame asked for).
+void vhistory_record_number(const char* question, int n);
+// An item of a structure form acted on.
+void vhistory_record_structure(const win::STRUCT_DESC* dsc, int item);
+// Recording and execution end (the software started, the board was reset).
+void vhistory_stop();
 
 }  // namespace protosw

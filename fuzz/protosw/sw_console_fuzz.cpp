@@ -48,6 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint8_t end = 'x';
   protosw::to_console(&end, 1);
   if (protosw::data_type != 0 || protosw::struct_id != 0xFF) std::abort();
+  // The forms go with their owner's reset; any popup left after them.
+  protosw::reset_vdifs_state();
   while (win::win_list) win::wclose(win::win_list);
   return 0;
 }

@@ -205,19 +205,19 @@ TEST_F(Menus, ZoomIsRefusedWhileAHistoryIsRecorded) {
 }
 
 TEST_F(Menus, TooManyWindowsOpenNoMenu) {
+  // Structure forms count, the debugger's forms do not.
   win::STRUCT_DESC other;
-  std::vector<int> taken;
-  for (int i = 0; i < win::kStructWindows && taken.size() < 21; ++i)
-    if (!win::structs[i]) {
-      win::structs[i] = &other;
-      taken.push_back(i);
-    }
+  for (int i = 0; i < 10; ++i) win::structs[40 + i] = &other;
+  for (int id = 0; id < 21; ++id) protosw::vstruct_id[id] = std::int16_t(id + 1);
   wtest::script.keys.push_back(wtest::key(' '));
   protosw::menu_open(3);
   EXPECT_TRUE(seen_text("can't open window - too many windows are open"));
   EXPECT_EQ(protosw::menu_struct_ids[3], 0);
   EXPECT_EQ(protosw::menu_structs[3]->wind, nullptr);
-  for (int i : taken) win::structs[i] = nullptr;
+  for (int id = 0; id < 21; ++id) protosw::vstruct_id[id] = 0;
+  protosw::menu_open(3);
+  EXPECT_NE(protosw::menu_struct_ids[3], 0) << "ten debugger forms leave room";
+  for (int i = 0; i < 10; ++i) win::structs[40 + i] = nullptr;
 }
 
 // "Record displays" is the host's own: it asks for a file, marks the line,
@@ -270,7 +270,8 @@ TEST_F(Menus, ExitKeySendsTheExitRequestWithTheMainMenuClosed) {
   protosw::zoom_menu_option = 2;
   wtest::script.keys.push_back(wtest::ext(0x3C));
   win::handle_input();
-  EXPECT_EQ(sw->inputs, std::vector<std::string>{"000\r"});
+  // A zoom is stopped (ESC twice) before the request leaves.
+  EXPECT_EQ(sw->inputs, (std::vector<std::string>{"\x1b", "\x1b", "000\r"}));
   EXPECT_EQ(protosw::zoom_menu_option, 0);
   EXPECT_EQ(host::debugger_ready, 1);
   EXPECT_EQ(dbg::vexil_sw_run, 0);
