@@ -389,6 +389,33 @@ TEST_F(ProtoSw, ExitReturnsToTheMonitorPrompt) {
   EXPECT_EQ(g.back().type, 0xA5);
 }
 
+// A go command to the software's ROM entry starts it as 470SW does; a go
+// elsewhere runs a program.
+TEST_F(ProtoSw, GoToTheSoftwareEntryStartsIt) {
+  auto g = parse(in("GO FFF80000\r"));
+  ASSERT_EQ(g.size(), 2u);
+  EXPECT_EQ(g[0].type, 0x8A);
+  EXPECT_EQ(g[1].type, 0xB0);
+  EXPECT_TRUE(mon.protocol_software().running());
+  g = gui("1\r");
+  EXPECT_EQ(g.back().type, 0xA5);
+  EXPECT_EQ(in("000\r"), "\r\nVEXILbug>Q\b \b");
+  in("GO 1000\r");
+  EXPECT_FALSE(mon.protocol_software().running());
+}
+
+// The board draws with the console's control bytes, and standalone
+// operation asks the host to make this board the target.
+TEST_F(ProtoSw, ControlBytesInTheConsoleOutput) {
+  in("470SW\r");
+  const std::string menu = in("1\r");
+  EXPECT_NE(menu.find("\x87" "470SW VEXIL"), std::string::npos);
+  EXPECT_NE(menu.find("\x88\x85\r\n"), std::string::npos);
+  EXPECT_NE(menu.find("\x86"), std::string::npos);
+  in("r\r");
+  EXPECT_EQ(in("029\r").substr(0, 2), "\x89\x80");
+}
+
 TEST_F(ProtoSw, AbortEndsTheSoftware) {
   start_windowed();
   option("205", {"0"});
@@ -473,6 +500,22 @@ TEST(ProtoSwBoard, TraceEventIsAManagementPacket) {
     i += 4 + std::size_t(len);
   }
   EXPECT_TRUE(found);
+}
+
+// An idle console is answered 50 times a second, a zoom far more often:
+// the board keeps the recent answers only.
+TEST(ProtoSwBoard, KeepsOnlyRecentConsoleAnswers) {
+  sim::Board board(0);
+  for (std::size_t i = 0; i < 3 * sim::kKeptAnswers; ++i) {
+    const std::string n = std::to_string(i);
+    board.rx_byte(0x02);
+    board.rx_byte(0x00);
+    board.rx_byte(0x00);
+    board.rx_byte(std::uint8_t(n.size()));
+    for (char c : n) board.rx_byte(std::uint8_t(c));
+  }
+  EXPECT_LE(board.answers().size(), sim::kKeptAnswers);
+  EXPECT_EQ(board.answers().back(), std::to_string(3 * sim::kKeptAnswers - 1));
 }
 
 }  // namespace
