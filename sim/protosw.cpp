@@ -504,6 +504,9 @@ void ProtocolSoftware::line_done() {
 
 void ProtocolSoftware::take_option(const std::string& text) {
   if (text.empty() && !windowed_) return menu_ready();
+  // A go-on with nothing to go on with: the reply to a zoomed record that
+  // crossed the ESC which stopped the zoom.
+  if (text == "r") return;
   if (text == "000") return end();
   const bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
   if (digits && text.size() == 1 && text[0] - '0' < int(module_menus().size())) {

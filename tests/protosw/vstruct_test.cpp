@@ -277,6 +277,12 @@ TEST_F(Structs, ZoomRefreshesUntilStop) {
   const std::int64_t t0 = platform::now_ms();
   ASSERT_TRUE(pump_until([&] { return value(kLapbStats, "rx FRMR ") != first; }));
   EXPECT_GE(platform::now_ms() - t0, sim::kZoomPaceMs - 20) << "refreshed at the board's pace";
+  // Elsewhere the screen is frozen: the bar does not open.
+  wtest::script.keys.push_back(wtest::ext(win::kScanF10));
+  keys(" ");
+  protosw::vexil_poll();
+  EXPECT_TRUE(seen_text("ACTION FORBIDEN"));
+  EXPECT_TRUE(seen_text("you must press stop button"));
   const std::size_t from = board_->answers().size();
   keys("s");
   protosw::vexil_poll();
