@@ -327,10 +327,10 @@ void atach_alt_bits(int id, const std::uint8_t* bytes) {
 // Whether a record is shown: records that a replay skips, writes back or
 // turns into a frame request are not.
 bool check_right_struct(int id) {
-  if (zoom_menu_option == 4) {
-    send_reply("r\r");
-    return false;
-  }
+  // A record that comes while a zoom stops is answered by the ESC on its
+  // way: an "r\r" would only ask for the next, and a board that refreshes
+  // at once would never see the stop.
+  if (zoom_menu_option == 4) return false;
   ++num_structs_read;
   if ((struct_in_read == 1 || struct_in_write) && num_structs_read != expected_struct_num) {
     send_reply("r\r");

@@ -67,6 +67,9 @@ const char kUsage[] =
     "  -h, --help    this text\n"
     "  --version     the suite version\n"
     "\n"
+    "The protocol software starts with 470SW or GO FFF80000 at the monitor's\n"
+    "prompt; TERNA_ZOOM_MS sets how often it refreshes a zoomed record\n"
+    "(default 200, 0 at once).\n"
     "Stop it with Ctrl-C or SIGTERM. Boards keep their memory for the life of\n"
     "the process. Exit status: 0 after a stop, 1 when a socket, pty or file\n"
     "cannot be set up, 2 for a bad command line.\n";
