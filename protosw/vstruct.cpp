@@ -50,6 +50,7 @@ char saves[kSaves] = {};
 std::int16_t save_i = 0;
 std::int16_t sequence_record = 0;
 const char scan_question[] = "enter 'n' (dec) to advance n frames : (1)";
+std::int16_t frame_number_wanted = 0;
 
 namespace {
 
@@ -389,6 +390,8 @@ void zoom_unfreeze() {
   zoom_kept_fnc = nullptr;
 }
 
+void item_chosen(int id, int wid, STRUCT_DESC* d, int val);
+
 void button_press(int id, int wid, const STRUCT_DESC* d, int val) {
   const STRUCT_ITEM& it = d->items[val];
   expected_struct_num = std::int16_t(d->user_data);
@@ -437,7 +440,9 @@ void replay(int wid) {
       poll_board_and_control();
   }
   if (ignore_prompts > 0) --ignore_prompts;
-  while (session::vexil_sw_run && host::num_boards > 0 && !ready_for_option) poll_board_and_control();
+  // A scan under a played history waits for the player's frame number.
+  while (session::vexil_sw_run && host::num_boards > 0 && !ready_for_option && !frame_number_wanted)
+    poll_board_and_control();
   struct_in_write = struct_in_read = 0;
 }
 
@@ -565,6 +570,19 @@ int vexil_struct_fnc(int act, int val) {
     return 0;
   }
   vhistory_record_structure(d, val);
+  item_chosen(id, wid, d, val);
+  return 0;
+}
+
+void vstruct_press(int id, int item) {
+  STRUCT_DESC* d = slot_ok(id) ? vstructs[id] : nullptr;
+  if (!d || !vstruct_id[id]) return;
+  vstruct_medium_reset();
+  button_press(id, vstruct_id[id], d, item);
+}
+
+namespace {
+void item_chosen(int id, int wid, STRUCT_DESC* d, int val) {
   const STRUCT_ITEM& it = d->items[val];
   if (it.type & win::kItemButton) {
     button_press(id, wid, d, val);
@@ -573,8 +591,8 @@ int vexil_struct_fnc(int act, int val) {
     session::check_x_val(d->data + it.ofs, win::wstruct_last_field_val, it.len);
     win::wstruct_print_item(wid, val);
   }
-  return 0;
 }
+}  // namespace
 
 void vstruct_write(int id) {
   std::uint8_t rec[sizeof(STRUCT_HDR) + kDataBuf] = {};
@@ -591,7 +609,10 @@ void vstruct_write(int id) {
 
 void send_frame_number(int id) {
   prompt_asked = 1;
-  if (vhistory_playing) return;
+  if (vhistory_playing) {
+    frame_number_wanted = 1;
+    return;
+  }
   char answer[kScanAnswer + 4] = {};
   long n = 1;
   if (win::wprompt_str(scan_question, answer, kScanAnswer, 1) == 27)
@@ -720,7 +741,7 @@ void poll_board_and_control() {
 }
 
 void vstruct_small_reset() {
-  ignore_prompts = struct_in_write = struct_in_read = num_structs_read = 0;
+  ignore_prompts = struct_in_write = struct_in_read = num_structs_read = frame_number_wanted = 0;
   prompt_asked = 0;
   struct_received = -1;
   ready_for_option = 0;

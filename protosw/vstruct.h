@@ -51,6 +51,9 @@ extern char saves[kSaves];
 extern std::int16_t save_i;
 extern std::int16_t sequence_record;
 extern const char scan_question[];
+// A scan asked for its frame step while a history file is played: the
+// player's next line gives it.
+extern std::int16_t frame_number_wanted;
 
 // Bytes that follow the 4-byte header of a record of structure id: its
 // data and one index/count pair per alternate-table field. An unknown id is
@@ -63,6 +66,8 @@ int vstruct_id_ok(int id);
 void vstruct_display(int id, const std::uint8_t* data);
 // The callback of every structure form.
 int vexil_struct_fnc(int act, int val);
+// Presses a button of the form of id as its window would (the player).
+void vstruct_press(int id, int item);
 // Writes the form of id back: the record with the form's values.
 void vstruct_write(int id);
 // Asks the frame step of a scan and sends the frame wanted.
