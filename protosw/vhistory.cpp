@@ -119,6 +119,7 @@ int ask_step(char* line, std::size_t size) {
   if (win::wprompt_str(text.c_str(), answer, 3, 0) == 27) std::strncat(answer, "0", sizeof answer - 1 - std::strlen(answer));
   switch (answer[0]) {
     case '1':
+      win::popup_no_input = 0;  // the execution ends here: the user sees why
       win::popup_msg(0, "history execution stoped");
       return 1;
     case '2': return 2;
@@ -156,6 +157,7 @@ void act_reply(const HistoryAction& a) {
   const std::string question = last_question;
   send_reply(a.text.c_str());
   struct_sequence(1, a.text.c_str(), question.c_str());
+  prompt_asked = 0;  // answered: a later question is a new one
 }
 
 void act_number(const HistoryAction& a) {
@@ -163,6 +165,7 @@ void act_number(const HistoryAction& a) {
   std::snprintf(reply, sizeof reply, "%c%d\r", char(kGuiQuestion), a.a);
   frame_number_wanted = 0;
   send_reply(reply);
+  prompt_asked = 0;  // the scan's question is answered
 }
 
 void act_wait(const HistoryAction& a) {
