@@ -6,12 +6,14 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <deque>
 #include <memory>
 
 #include "host/host.h"
 #include "host/seam.h"
 #include "lib/win.h"
 #include "platform/headless.h"
+#include "platform/input.h"
 #include "platform/ports.h"
 #include "protosw/menu.h"
 #include "protosw/vdifs.h"
@@ -24,17 +26,27 @@
 
 namespace {
 
+// An input source with Enter always waiting.
+class EnterInput : public platform::InputSource {
+ public:
+  void poll(std::deque<platform::InputEvent>& out) override {
+    if (!waiting_) out.push_back(platform::InputEvent::of(platform::Key{'\r', 28, 0}));
+    waiting_ = true;
+  }
+  void key_read() override { waiting_ = false; }
+
+ private:
+  bool waiting_ = false;
+};
+
 constexpr int kLapb = 2, kZoomStats = 17;
 
 void BM_ZoomRecordsDrawn(benchmark::State& state) {
   platform::HeadlessPresenter screen;
   win::set_presenter(&screen);
   // Every question is answered at once with Enter (its default).
-  win::devices = win::Devices{
-      [] { return true; }, [] { return std::uint16_t('\r' | 28 << 8); }, [] { return 0; }, [] { return 0; },
-      [] { return false; }, [](int* c, int* r, int* b) { *c = *r = 1, *b = 0; }, [](int) { return 0; },
-      [](int) { return 0; }, [](int, int) {}, [](int, int) {}, [] {}, [] { return true; },
-  };
+  static EnterInput input;
+  platform::set_input_source(&input);
   win::win_lib_open();
   auto backend = std::make_unique<sim::CardBackend>();
   sim::Board& board = *backend->card(0x300).board(0);
@@ -56,7 +68,7 @@ void BM_ZoomRecordsDrawn(benchmark::State& state) {
   for (auto _ : state) {
     const int before = protosw::num_structs_read;
     while (protosw::num_structs_read == before) protosw::poll_board_and_control();
-    win::devices.present();
+    win::present();
   }
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   state.SetItemsProcessed(state.iterations());
@@ -65,6 +77,7 @@ void BM_ZoomRecordsDrawn(benchmark::State& state) {
   protosw::stop_zoom();
   session::vexil_sw_run = 0;
   win::set_presenter(nullptr);
+  platform::set_input_source(nullptr);
   platform::ports_set(nullptr);
 }
 BENCHMARK(BM_ZoomRecordsDrawn)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
