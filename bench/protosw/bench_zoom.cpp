@@ -33,6 +33,7 @@ class EnterInput : public platform::InputSource {
     if (!waiting_) out.push_back(platform::InputEvent::of(platform::Key{'\r', 28, 0}));
     waiting_ = true;
   }
+  void key_look() override { waiting_ = false; }
   void key_read() override { waiting_ = false; }
 
  private:

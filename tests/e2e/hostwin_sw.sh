@@ -25,6 +25,8 @@ keys F10
 keys Enter
 wait_for " SLOW EXECUTE HISTORY FILE "
 keys Escape
+# Apart, as typed: two Escs at once are one Alt+Esc, which leaves the bar open.
+sleep 0.2
 keys Escape
 for i in $(seq 40); do screen_text | grep -qF "SLOW EXECUTE" || break; sleep 0.05; done
 ! screen_text | grep -qF "SLOW EXECUTE" || fail "menu stayed open"
