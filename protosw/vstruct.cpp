@@ -464,18 +464,31 @@ int vstruct_send_len(int id) {
   return st ? tables::struct_data_bytes(*st) : 0;
 }
 
-void data_old_to_new(int id, STRUCT_DESC* dsc, const std::uint8_t* bytes) {
-  const tables::STRUCTURE* st = tables::find_structure(id);
-  if (!st || !dsc) return;
-  const auto fields = tables::struct_fields(*st);
-  std::FILE* out = record_displays_file;
-  if (out) std::fprintf(out, "read structure: %s\n", st->name);
+namespace {
+// Calls fn(field, item, position in the record) for every value of the form,
+// in the record's order: the field items, not their groups nor the instance
+// line.
+template <class Fn>
+void for_each_value(const tables::STRUCTURE& st, const STRUCT_DESC* dsc, Fn fn) {
+  const auto fields = tables::struct_fields(st);
   std::size_t k = 0;
   int pos = 0;
   for (int i = first_value_item(dsc); dsc->items[i].type && k < fields.size(); ++i) {
     const STRUCT_ITEM& it = dsc->items[i];
     if (!value_item(it)) continue;
     const tables::FIELD& f = fields[k++];
+    fn(f, it, pos);
+    pos += f.length;
+  }
+}
+}  // namespace
+
+void data_old_to_new(int id, STRUCT_DESC* dsc, const std::uint8_t* bytes) {
+  const tables::STRUCTURE* st = tables::find_structure(id);
+  if (!st || !dsc) return;
+  std::FILE* out = record_displays_file;
+  if (out) std::fprintf(out, "read structure: %s\n", st->name);
+  for_each_value(*st, dsc, [&](const tables::FIELD& f, const STRUCT_ITEM& it, int pos) {
     char* v = dsc->data + it.ofs;
     if (tables::field_is_number(f)) {
       for (int b = 0; b < f.length; ++b) std::snprintf(v + 2 * b, 3, "%2.2x", bytes[pos + b]);
@@ -484,15 +497,13 @@ void data_old_to_new(int id, STRUCT_DESC* dsc, const std::uint8_t* bytes) {
       std::memcpy(v, bytes + pos, f.length);
       v[f.length] = 0;
     }
-    pos += f.length;
-  }
+  });
   if (out) std::fflush(out);
 }
 
 int data_new_to_old(int id, const STRUCT_DESC* dsc, std::uint8_t* out) {
   const tables::STRUCTURE* st = tables::find_structure(id);
   if (!st || !dsc) return 0;
-  const auto fields = tables::struct_fields(*st);
   // A digit past the end of a shorter text counts as 0.
   auto nibble = [](char c) {
     if (c == 0) return 0;
@@ -500,12 +511,8 @@ int data_new_to_old(int id, const STRUCT_DESC* dsc, std::uint8_t* out) {
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return c - 87;
   };
-  std::size_t k = 0;
-  int pos = 0;
-  for (int i = first_value_item(dsc); dsc->items[i].type && k < fields.size(); ++i) {
-    const STRUCT_ITEM& it = dsc->items[i];
-    if (!value_item(it)) continue;
-    const tables::FIELD& f = fields[k++];
+  int size = 0;
+  for_each_value(*st, dsc, [&](const tables::FIELD& f, const STRUCT_ITEM& it, int pos) {
     const char* v = dsc->data + it.ofs;
     if (tables::field_is_number(f)) {
       bool ended = false;
@@ -518,9 +525,9 @@ int data_new_to_old(int id, const STRUCT_DESC* dsc, std::uint8_t* out) {
     } else {
       std::memcpy(out + pos, v, f.length);
     }
-    pos += f.length;
-  }
-  return pos;
+    size = pos + f.length;
+  });
+  return size;
 }
 
 void vstruct_display(int id, const std::uint8_t* data) {
