@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "console/conlog.h"
 #include "host/host.h"
 #include "host/mng.h"
 #include "host/zeb.h"
@@ -197,9 +198,11 @@ void console_out(const std::uint8_t* data, int len) {
       switch (st.op) {
         case 0x83:
           win.gotoxy((st.param[1] & 0x7F) + 1, (st.param[0] & 0x7F) + 1);
+          conlog_break(host::CurrentBoard);
           break;
         case 0x84:
           win.gotoxy(1, kWinRows - (st.param[0] & 0x7F));
+          conlog_break(host::CurrentBoard);
           break;
         case 0x89:
           host::TargetBoard = std::int16_t(st.param[0] & 0x7F);
@@ -216,10 +219,12 @@ void console_out(const std::uint8_t* data, int len) {
       gui_query = 0;
       st.drop = 2;
     } else if (b == 0x09) {
+      conlog_put(host::CurrentBoard, b);
       int col = win.wherex();
       int next = ((col - 1) / 8 + 1) * 8 + 1;
       for (; col < next && col <= kWinCols; ++col) win.put(' ');
     } else if (b == 0x08) {
+      conlog_put(host::CurrentBoard, b);
       if (win.wherex() > 1) {
         win.gotoxy(win.wherex() - 1, win.wherey());
         win.put(' ');
@@ -227,8 +232,10 @@ void console_out(const std::uint8_t* data, int len) {
       }
     } else if (b < 0x80) {
       win.put(b);
+      conlog_put(host::CurrentBoard, b);
     } else if (b == 0x80 || b == 0x82) {
       win.clear();
+      conlog_cleared(host::CurrentBoard);
     } else if (b == 0x81) {
       host::goodbye();
     } else if (b == 0x83 || b == 0x84 || b == 0x8A) {

@@ -1,9 +1,12 @@
 // hostcon: the console host on the terminal.
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
+#include "console/conlog.h"
 #include "console/hostcon.h"
 #include "host/host.h"
+#include "host/mng/pcap.h"
 #include "host/mng/modules.h"
 #include "host/seam.h"
 #include "platform/clock.h"
@@ -34,16 +37,20 @@ void fatal_out(const char* text) { con::win.write(text); }
 
 void usage() {
   std::printf(
-      "Usage: hostcon board...\n"
+      "Usage: hostcon [--pcap FILE] [--log FILE] board...\n"
       "\n"
       "The console host: the target board's console on this terminal, keystrokes\n"
       "to the board, trace and management messages into vexil.ev, errors into\n"
-      "vexil.err. It starts in its legend menu (Enter leaves it). It takes no\n"
-      "options: other arguments starting with - are ignored with a warning.\n"
+      "vexil.err. It starts in its legend menu (Enter leaves it). Arguments\n"
+      "starting with - other than the options below are ignored with a warning.\n"
       "\n"
       "Options:\n"
       "  -h, --help   this text\n"
       "  --version    the suite version\n"
+      "  --pcap FILE  also write every traced frame into FILE (pcapng, for\n"
+      "               tshark or Wireshark: tshark -r FILE)\n"
+      "  --log FILE   write the board's console text into FILE, one line at a\n"
+      "               time, stamped with the host time and the board number\n"
       "\n"
       "%s"
       "\n"
@@ -64,6 +71,11 @@ void usage() {
 
 int main(int argc, char** argv) {
   if (host::info_option(argc, argv, "hostcon", usage)) return 0;
+  const char* pcap_path = nullptr;
+  const char* log_path = nullptr;
+  argc = host::take_file_option(argc, argv, "--pcap", &pcap_path);
+  if (argc >= 0) argc = host::take_file_option(argc, argv, "--log", &log_path);
+  if (argc < 0) return 2;
   host::accept_options = false;
   host::event_source_file = "event";
   host::serial_stop_bits = 2;
@@ -96,6 +108,9 @@ int main(int argc, char** argv) {
   con::key_queue.clear();
   host::ev_file = std::fopen("vexil.ev", "w");
   if (!host::ev_file) std::perror("open vexil.ev");
+  if (pcap_path && host::pcap_open(pcap_path, "hostcon") != 0) return 1;
+  if (log_path && con::conlog_open(log_path) != 0) return 1;
+  std::atexit([] { con::conlog_close(); });  // the line still pending
 
   if (platform::terminal_open() != 0) return 1;
   platform::set_input_source(&platform::terminal_input());

@@ -187,6 +187,32 @@ void refuse_without_boards(const char* program) {
   std::exit(2);
 }
 
+int take_file_option(int argc, char** argv, const char* name, const char** file) {
+  const std::size_t len = std::strlen(name);
+  int out = 1;
+  for (int i = 1; i < argc; ++i) {
+    const char* s = argv[i];
+    if (std::strncmp(s, name, len) == 0 && s[len] == '=') {
+      *file = s + len + 1;
+    } else if (std::strcmp(s, name) == 0) {
+      if (i + 1 >= argc || !argv[i + 1][0]) {
+        std::fprintf(stderr, "%s needs a file name\n", name);
+        return -1;
+      }
+      *file = argv[++i];
+    } else {
+      argv[out++] = argv[i];
+      continue;
+    }
+    if (!**file) {
+      std::fprintf(stderr, "%s needs a file name\n", name);
+      return -1;
+    }
+  }
+  argv[out] = nullptr;
+  return out;
+}
+
 void host_open_files() {
   err_file = std::fopen("vexil.err", "w");
   if (!err_file) {

@@ -7,6 +7,7 @@
 #include "debugger/ui.h"
 #include "debugger/vexil.h"
 #include "host/host.h"
+#include "host/mng/pcap.h"
 #include "host/seam.h"
 #include "lib/win.h"
 #include "platform/idle.h"
@@ -40,13 +41,15 @@ void replay_ended(const char* problem) {
 
 void usage() {
   std::printf(
-      "Usage: hostwin [-M] [-Q] [-S] [-HR|-HP|-HS] board...\n"
+      "Usage: hostwin [--pcap FILE] [-M] [-Q] [-S] [-HR|-HP|-HS] board...\n"
       "\n"
       "The windowed host: a debugger screen on the target board's monitor (the\n"
       "first board named), trace and management messages into vexil.ev, errors\n"
       "into vexil.err.\n"
       "\n"
       "Options:\n"
+      "  --pcap FILE   also write every traced frame into FILE (pcapng, for\n"
+      "       tshark or Wireshark: tshark -r FILE)\n"
       "  -M   monochrome (also when NO_COLOR is set)\n"
       "  -Q   no sound\n"
       "  -S   switch to the protocol-software screen when a go command or 470SW\n"
@@ -82,6 +85,9 @@ void usage() {
 
 int main(int argc, char** argv) {
   if (host::info_option(argc, argv, "hostwin", usage)) return 0;
+  const char* pcap_path = nullptr;
+  argc = host::take_file_option(argc, argv, "--pcap", &pcap_path);
+  if (argc < 0) return 2;
   dbg::install_frontend();
   protosw::install_frontend();
   host::frontend.close_screen = close_screen;
@@ -106,6 +112,7 @@ int main(int argc, char** argv) {
   host::process_args(argc, argv);
   host::refuse_without_boards("hostwin");
   host::host_open_files();
+  if (pcap_path && host::pcap_open(pcap_path, "hostwin") != 0) return 1;
   host::TargetBoard = 0;
 
   // NO_COLOR asks what -M asks: the window library's monochrome colours and

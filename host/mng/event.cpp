@@ -10,6 +10,7 @@
 #include "host/host.h"
 #include "host/mng/decoders.h"
 #include "host/mng/modules.h"
+#include "host/mng/pcap.h"
 
 namespace host {
 
@@ -208,6 +209,48 @@ void fatal_log(MSG* m) {
   std::fflush(err_file);
 }
 
+namespace {
+
+void decode_event(EVENT_INFO* e, int room, std::uint32_t err_info) {
+  switch (e->src) {
+    case kModDriver: driver_log_ev(e, room); break;
+    case kModLapb: lapb_log_ev(e); break;
+    case kModX25: x25_log_ev(e, room); break;
+    case kModFt: ft_log_ev(e, int(err_info & 0xFFFF)); break;
+    case kModLapd: lapd_log_ev(e); break;
+    case kModBisync: bisync_log_ev(e, room); break;
+    case kModDdcmp: ddcmp_log_ev(e, room); break;
+    default: fatal(event_source_file, 82, "SYS_MNG: TRACE_EV from unknown source %x", e->src); break;
+  }
+}
+
+// A stream that keeps what is written to it in a string: one event's log
+// entry while the frame trace is on.
+struct EntryCapture {
+  std::FILE* f = nullptr;
+  std::string text;
+  bool busy = false;
+
+  static ssize_t write(void* self, const char* buf, std::size_t n) {
+    static_cast<EntryCapture*>(self)->text.append(buf, n);
+    return ssize_t(n);
+  }
+  bool begin() {
+    if (!f) f = fopencookie(this, "w", cookie_io_functions_t{nullptr, write, nullptr, nullptr});
+    text.clear();
+    busy = f != nullptr;
+    return busy;
+  }
+  std::string_view end() {
+    if (f) std::fflush(f);
+    busy = false;
+    return text;
+  }
+};
+EntryCapture entry_capture;
+
+}  // namespace
+
 void mng_event(MSG* m) {
   switch (m->hdr.type) {
     case kTraceFatal:
@@ -233,16 +276,24 @@ void mng_event(MSG* m) {
   auto* e = reinterpret_cast<EVENT_INFO*>(m->param);
   swapEVINFO(e);
   const int room = msg_valid(m) - kEvDataOffset;
-  switch (e->src) {
-    case kModDriver: driver_log_ev(e, room); break;
-    case kModLapb: lapb_log_ev(e); break;
-    case kModX25: x25_log_ev(e, room); break;
-    case kModFt: ft_log_ev(e, int(m->hdr.err_info & 0xFFFF)); break;
-    case kModLapd: lapd_log_ev(e); break;
-    case kModBisync: bisync_log_ev(e, room); break;
-    case kModDdcmp: ddcmp_log_ev(e, room); break;
-    default: fatal(event_source_file, 82, "SYS_MNG: TRACE_EV from unknown source %x", e->src); break;
+  if (!pcap_on() || !pcap_carries_frame(e) || entry_capture.busy || !entry_capture.begin()) {
+    decode_event(e, room, m->hdr.err_info);
+    return;
   }
+  // The frame trace gets the event's log entry too: the decoder writes it
+  // into the capture stream, and from there it goes on to the event log.
+  const std::int64_t received = pcap_now_us();
+  EVENT_INFO copy = *e;  // the decoder may work on the event in place
+  std::FILE* const log = ev_file;
+  ev_file = entry_capture.f;
+  decode_event(e, room, m->hdr.err_info);
+  ev_file = log;
+  const std::string_view entry = entry_capture.end();
+  if (log && !entry.empty()) {
+    std::fwrite(entry.data(), 1, entry.size(), log);
+    std::fflush(log);
+  }
+  pcap_event(CurrentBoard, &copy, room, entry, received);
 }
 
 }  // namespace host

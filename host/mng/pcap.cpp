@@ -1,0 +1,276 @@
+// Frame trace writer: a pcapng section header at the start, an interface
+// description block the first time a (board, channel or module, dissector)
+// shows up, and one enhanced packet block per frame-carrying trace event.
+// Blocks are built in one buffer, in little-endian order (the section's
+// byte-order magic says so), and leave in one write followed by a flush.
+#include "host/mng/pcap.h"
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <string>
+
+namespace host {
+
+namespace {
+
+constexpr std::uint32_t kBlockSection = 0x0A0D0D0A;
+constexpr std::uint32_t kBlockInterface = 1;
+constexpr std::uint32_t kBlockPacket = 6;
+constexpr std::uint32_t kByteOrderMagic = 0x1A2B3C4D;
+
+constexpr std::uint16_t kOptEnd = 0;
+constexpr std::uint16_t kOptComment = 1;
+constexpr std::uint16_t kOptShbUserAppl = 4;
+constexpr std::uint16_t kOptIfName = 2;
+constexpr std::uint16_t kOptEpbFlags = 2;
+
+// Tags of the upper-PDU header in front of each frame.
+constexpr std::uint16_t kTagEnd = 0;
+constexpr std::uint16_t kTagDissector = 12;
+constexpr std::uint16_t kTagProtocolColumn = 33;
+
+constexpr std::uint32_t kInbound = 1;
+constexpr std::uint32_t kOutbound = 2;
+
+constexpr std::uint8_t kModDriver = 0x00;
+constexpr std::uint8_t kModBisync = 0x41;
+constexpr std::uint8_t kModDdcmp = 0x51;
+constexpr std::uint8_t kModeHdlc = 0;
+
+struct CodeDir {
+  std::uint16_t code;
+  std::uint32_t direction;
+};
+// The driver's frame events: Receive Indication, Rx error; Transmit Request,
+// Transmit Confirm, Tx error.
+constexpr CodeDir kDriverDirections[] = {
+    {0x8001, kInbound}, {0x8008, kInbound}, {0xC000, kOutbound}, {0x8004, kOutbound}, {0x8005, kOutbound},
+};
+// BISYNC and DDCMP: Receive Indication, Transmit Request.
+constexpr CodeDir kSyncDirections[] = {{0x8001, kInbound}, {0xC000, kOutbound}};
+
+struct ModeName {
+  std::uint8_t mode;
+  const char* name;
+};
+constexpr ModeName kModeNames[] = {{0, "HDLC"}, {1, "UART"}, {2, "DDCMP"}, {3, "BISYNC"}};
+constexpr const char* kOtherMode = "SCC";
+
+template <std::size_t N>
+std::uint32_t direction_of(const CodeDir (&t)[N], std::uint16_t code) {
+  for (const CodeDir& c : t)
+    if (c.code == code) return c.direction;
+  return 0;
+}
+
+const char* mode_name(std::uint8_t mode) {
+  for (const ModeName& m : kModeNames)
+    if (m.mode == mode) return m.name;
+  return kOtherMode;
+}
+
+// A frame's address field: LAPB has one byte, 0x01 or 0x03; LAPD two, the
+// first with its extension bit clear and the second with it set.
+bool is_lapb(std::span<const std::uint8_t> f) { return !f.empty() && (f[0] == 0x01 || f[0] == 0x03); }
+bool is_lapd(std::span<const std::uint8_t> f) { return f.size() >= 2 && !(f[0] & 1) && (f[1] & 1); }
+
+constexpr int kMaxInterfaces = 256;
+constexpr std::size_t kMaxComment = 2000;
+
+struct Interface {
+  int board;
+  std::uint8_t src;
+  std::uint16_t id;
+  const char* dissector;
+};
+
+struct PcapState {
+  std::FILE* f = nullptr;
+  bool owned = false;
+  std::array<Interface, kMaxInterfaces> ifaces{};
+  int n_ifaces = 0;
+  std::string block;  // the block being built, kept for its capacity
+};
+PcapState st;
+
+void put16(std::uint16_t v) {
+  st.block += char(v & 0xFF);
+  st.block += char(v >> 8);
+}
+void put32(std::uint32_t v) {
+  put16(std::uint16_t(v & 0xFFFF));
+  put16(std::uint16_t(v >> 16));
+}
+void put_be16(std::uint16_t v) {
+  st.block += char(v >> 8);
+  st.block += char(v & 0xFF);
+}
+void pad4() {
+  while (st.block.size() % 4) st.block += '\0';
+}
+void option(std::uint16_t code, std::string_view value) {
+  put16(code);
+  put16(std::uint16_t(value.size()));
+  st.block.append(value);
+  pad4();
+}
+void begin_block(std::uint32_t type) {
+  st.block.clear();
+  put32(type);
+  put32(0);  // total length, set by end_block
+}
+void end_block() {
+  const std::uint32_t len = std::uint32_t(st.block.size() + 4);
+  for (int i = 0; i < 4; ++i) st.block[std::size_t(4 + i)] = char((len >> (8 * i)) & 0xFF);
+  put32(len);
+  std::fwrite(st.block.data(), 1, st.block.size(), st.f);
+  std::fflush(st.f);
+}
+
+void write_section(const char* application) {
+  begin_block(kBlockSection);
+  put32(kByteOrderMagic);
+  put16(1);  // version 1.0
+  put16(0);
+  put32(0xFFFFFFFF);  // section length not given
+  put32(0xFFFFFFFF);
+  if (application) option(kOptShbUserAppl, application);
+  option(kOptEnd, {});
+  end_block();
+}
+
+// The interface of an event, described the first time it is used. A full
+// table folds further ones into the first interface of the same board: the
+// packets keep their dissector, and their comments name the channel.
+std::uint32_t interface_of(int board, const EVENT_INFO* e, const PcapFrame& k) {
+  for (int i = 0; i < st.n_ifaces; ++i) {
+    const Interface& f = st.ifaces[std::size_t(i)];
+    if (f.board == board && f.src == e->src && f.id == e->id && std::strcmp(f.dissector, k.dissector) == 0)
+      return std::uint32_t(i);
+  }
+  if (st.n_ifaces == kMaxInterfaces) {
+    for (int i = 0; i < st.n_ifaces; ++i)
+      if (st.ifaces[std::size_t(i)].board == board) return std::uint32_t(i);
+    return 0;
+  }
+  st.ifaces[std::size_t(st.n_ifaces)] = Interface{board, e->src, e->id, k.dissector};
+  char name[80];
+  if (e->src == kModDriver) {
+    const char* proto = k.protocol ? "" : std::strcmp(k.dissector, "lapb") == 0 ? " LAPB" : " LAPD";
+    std::snprintf(name, sizeof name, "board %d channel %u %s%s", board, unsigned(e->id), mode_name(e->dst), proto);
+  } else {
+    std::snprintf(name, sizeof name, "board %d %s id %u", board, k.protocol, unsigned(e->id));
+  }
+  begin_block(kBlockInterface);
+  put16(kLinkUpperPdu);
+  put16(0);
+  put32(0);  // no snapshot length
+  option(kOptIfName, name);
+  option(kOptEnd, {});
+  end_block();
+  return std::uint32_t(st.n_ifaces++);
+}
+
+void tag(std::uint16_t t, std::string_view text) {
+  const std::size_t padded = (text.size() + 3) & ~std::size_t(3);
+  put_be16(t);
+  put_be16(std::uint16_t(padded));
+  st.block.append(text);
+  st.block.append(padded - text.size(), '\0');
+}
+
+}  // namespace
+
+bool pcap_carries_frame(const EVENT_INFO* e) {
+  return e->data_length > 0 && (e->src == kModDriver || e->src == kModBisync || e->src == kModDdcmp);
+}
+
+PcapFrame pcap_classify(const EVENT_INFO* e, std::span<const std::uint8_t> frame) {
+  if (e->src == kModDriver) {
+    const std::uint32_t dir = direction_of(kDriverDirections, e->type);
+    if (e->dst == kModeHdlc && is_lapb(frame)) return {"lapb", nullptr, dir};
+    if (e->dst == kModeHdlc && is_lapd(frame)) return {"lapd", nullptr, dir};
+    return {"data", mode_name(e->dst), dir};
+  }
+  return {"data", e->src == kModBisync ? "BISYNC" : "DDCMP", direction_of(kSyncDirections, e->type)};
+}
+
+void pcap_attach(std::FILE* f, const char* application) {
+  pcap_close();
+  st.f = f;
+  st.owned = false;
+  if (f) write_section(application);
+}
+
+int pcap_open(const char* path, const char* application) {
+  std::FILE* f = std::fopen(path, "wb");
+  if (!f) {
+    std::fprintf(stderr, "can't open trace file %s: %s\n", path, std::strerror(errno));
+    return -1;
+  }
+  pcap_attach(f, application);
+  st.owned = true;
+  return 0;
+}
+
+void pcap_close() {
+  if (st.f && st.owned) std::fclose(st.f);
+  st.f = nullptr;
+  st.owned = false;
+  st.n_ifaces = 0;
+}
+
+bool pcap_on() { return st.f != nullptr; }
+
+void pcap_event(int board, const EVENT_INFO* e, int room, std::string_view entry, std::int64_t host_us) {
+  if (!st.f || !pcap_carries_frame(e)) return;
+  int n = e->data_length;
+  if (n > kEvDataBytes) n = kEvDataBytes;
+  if (n > room) n = room < 0 ? 0 : room;
+  const std::span<const std::uint8_t> frame(e->data, std::size_t(n));
+  const PcapFrame k = pcap_classify(e, frame);
+  const std::uint32_t iface = interface_of(board, e, k);
+
+  begin_block(kBlockPacket);
+  put32(iface);
+  const auto ts = std::uint64_t(host_us);
+  put32(std::uint32_t(ts >> 32));
+  put32(std::uint32_t(ts & 0xFFFFFFFF));
+  const std::size_t caplen_at = st.block.size();
+  put32(0);  // captured and original length, once the header is known
+  put32(0);
+  const std::size_t data_at = st.block.size();
+  tag(kTagDissector, k.dissector);
+  if (k.protocol) tag(kTagProtocolColumn, k.protocol);
+  put_be16(kTagEnd);
+  put_be16(0);
+  const std::size_t head = st.block.size() - data_at;
+  st.block.append(reinterpret_cast<const char*>(frame.data()), frame.size());
+  const std::uint32_t caplen = std::uint32_t(head + frame.size());
+  // The original length is the frame's own when the event gives more than it carries.
+  const std::uint32_t origlen = std::uint32_t(head) + (e->data_length > n ? e->data_length : std::uint32_t(n));
+  for (int i = 0; i < 4; ++i) {
+    st.block[caplen_at + std::size_t(i)] = char((caplen >> (8 * i)) & 0xFF);
+    st.block[caplen_at + 4 + std::size_t(i)] = char((origlen >> (8 * i)) & 0xFF);
+  }
+  pad4();
+  std::uint8_t flags[4];
+  for (int i = 0; i < 4; ++i) flags[i] = std::uint8_t((k.direction >> (8 * i)) & 0xFF);
+  option(kOptEpbFlags, std::string_view(reinterpret_cast<const char*>(flags), 4));
+  char board_time[32];
+  std::snprintf(board_time, sizeof board_time, "board time %.8x", unsigned(e->time));
+  option(kOptComment, board_time);
+  while (!entry.empty() && (entry.back() == '\n' || entry.back() == '\r')) entry.remove_suffix(1);
+  if (!entry.empty()) option(kOptComment, entry.substr(0, kMaxComment));
+  option(kOptEnd, {});
+  end_block();
+}
+
+std::int64_t pcap_now_us() {
+  using namespace std::chrono;
+  return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace host
