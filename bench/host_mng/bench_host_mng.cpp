@@ -1,6 +1,7 @@
 // Trace events decoded into the event log, flushed after each, against the
 // physical limit of that rule: one plain write() of the same bytes per event
-// on the same file system. Prints the ratio of the two event rates.
+// on the same file system; and the same decoding with the frame trace file
+// on. Prints the ratios of the event rates.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 
 #include "host/host.h"
 #include "host/mng.h"
+#include "host/mng/pcap.h"
 
 namespace {
 
@@ -83,22 +85,39 @@ std::string log_path() {
   return std::string(t && *t ? t : "/tmp") + "/bench_host_mng.ev";
 }
 
-void BM_DecodeIntoEventLog(benchmark::State& state) {
+// The mix decoded into the event log; with a trace file, the frames also
+// go into it as packets.
+void decode_mix(benchmark::State& state, bool with_pcap) {
   const std::vector<Bytes> msgs = mix();
   host::ev_file = std::fopen(log_path().c_str(), "w");
+  std::FILE* trace = with_pcap ? std::fopen((log_path() + ".pcapng").c_str(), "wb") : nullptr;
+  if (trace) host::pcap_attach(trace, "bench");
   std::size_t i = 0, bytes = 0;
   for (auto _ : state) {
     deliver(msgs[i++ % msgs.size()]);
     if (i % 4096 == 0) {
       bytes += std::size_t(std::ftell(host::ev_file));
       std::rewind(host::ev_file);  // keep the file small; the writes stay the same
+      if (trace) {
+        host::pcap_close();
+        std::rewind(trace);
+        host::pcap_attach(trace, "bench");
+      }
     }
+  }
+  if (trace) {
+    host::pcap_close();
+    std::fclose(trace);
+    std::remove((log_path() + ".pcapng").c_str());
   }
   std::fclose(host::ev_file);
   host::ev_file = nullptr;
   state.SetItemsProcessed(std::int64_t(state.iterations()));
   benchmark::DoNotOptimize(bytes);
 }
+
+void BM_DecodeIntoEventLog(benchmark::State& state) { decode_mix(state, false); }
+void BM_DecodeWithPcap(benchmark::State& state) { decode_mix(state, true); }
 
 // The same bytes per event, one write() each.
 void BM_PlainWritePerEvent(benchmark::State& state) {
@@ -129,6 +148,7 @@ void BM_PlainWritePerEvent(benchmark::State& state) {
 // their medians compared.
 BENCHMARK(BM_DecodeIntoEventLog)->MinTime(0.2)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PlainWritePerEvent)->MinTime(0.2)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DecodeWithPcap)->MinTime(0.2)->Repetitions(9)->ReportAggregatesOnly(true);
 
 class Keep : public benchmark::ConsoleReporter {
  public:
@@ -155,6 +175,9 @@ int main(int argc, char** argv) {
   const double raw = keep.rate["BM_PlainWritePerEvent"];
   if (dec > 0 && raw > 0)
     std::printf("median events/s decoded %.0f, plain write() %.0f: ratio %.2f (aim >= 0.70)\n", dec, raw, dec / raw);
+  const double pcap = keep.rate["BM_DecodeWithPcap"];
+  if (dec > 0 && pcap > 0)
+    std::printf("median events/s with --pcap %.0f, without %.0f: ratio %.2f (aim >= 0.80)\n", pcap, dec, pcap / dec);
   std::remove(log_path().c_str());
   benchmark::Shutdown();
   return 0;

@@ -1,7 +1,8 @@
 // Arbitrary management messages from a board, through the dispatch into
-// every decoder and file service. Replies go to a card stand-in that takes
-// every byte; files the board names are all one scratch file in a private
-// temporary directory, so the run never touches anything else.
+// every decoder and file service, with the frame trace on. Replies go to a
+// card stand-in that takes every byte; files the board names are all one
+// scratch file in a private temporary directory, so the run never touches
+// anything else.
 #include <unistd.h>
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "host/host.h"
 #include "host/mng.h"
 #include "host/mng/decoders.h"
+#include "host/mng/pcap.h"
 #include "host/zeb.h"
 #include "platform/clock.h"
 #include "platform/ports.h"
@@ -45,6 +47,39 @@ constexpr std::uint8_t kDsts[] = {0x80, 0x86, 0x81, 0x82, 0x91};
 
 char dir_name[] = "/tmp/host_mng_fuzz.XXXXXX";
 
+// The frame trace goes to a memory stream; after every message the blocks
+// written since the last look must each be whole: both length fields the
+// same, a multiple of four, within what was written.
+char* trace_buf = nullptr;
+std::size_t trace_len = 0, trace_checked = 0;
+std::FILE* trace_file = nullptr;
+
+std::uint32_t le32_at(std::size_t at) {
+  const auto* p = reinterpret_cast<const std::uint8_t*>(trace_buf + at);
+  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+
+void check_trace() {
+  std::fflush(trace_file);
+  while (trace_checked < trace_len) {
+    if (trace_len - trace_checked < 12) std::abort();
+    const std::uint32_t len = le32_at(trace_checked + 4);
+    if (len < 12 || len % 4 || len > trace_len - trace_checked) std::abort();
+    if (le32_at(trace_checked + len - 4) != len) std::abort();
+    trace_checked += len;
+  }
+}
+
+void fresh_trace() {
+  host::pcap_close();
+  if (trace_file) std::fclose(trace_file);
+  std::free(trace_buf);
+  trace_buf = nullptr;
+  trace_len = trace_checked = 0;
+  trace_file = open_memstream(&trace_buf, &trace_len);
+  host::pcap_attach(trace_file, "fuzz");
+}
+
 void cleanup() {
   for (const char* f : {"ev", "err", "scratch"}) std::remove(f);
   if (chdir("/") == 0) rmdir(dir_name);
@@ -65,6 +100,7 @@ void setup() {
   host::args[0].flags = host::kInUse;
   host::args[0].zic = host::args[0].adr = kBase;
   host::CurrentBoard = 0;
+  fresh_trace();
 }
 
 }  // namespace
@@ -91,11 +127,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host::pmsg->code = type;
   host::pmsg->len = std::uint16_t(size);
   host::treat_mng_msg();
+  check_trace();
   if (++runs % 64 == 0) host::mng_files_close();
   // Keep the logs from growing without bound over a long run.
   if (runs % 1024 == 0) {
     std::freopen("ev", "w", host::ev_file);
     std::freopen("err", "w", host::err_file);
+    fresh_trace();
   }
   return 0;
 }

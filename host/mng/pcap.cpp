@@ -5,11 +5,11 @@
 // byte-order magic says so), and leave in one write followed by a flush.
 #include "host/mng/pcap.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <string>
 
 namespace host {
 
@@ -86,46 +86,60 @@ struct Interface {
   const char* dissector;
 };
 
+// A block is built here before it leaves in one write: the largest is a
+// packet with its header, 32 frame bytes and two comments.
+constexpr std::size_t kBlockRoom = 4096;
+
 struct PcapState {
   std::FILE* f = nullptr;
   bool owned = false;
   std::array<Interface, kMaxInterfaces> ifaces{};
   int n_ifaces = 0;
-  std::string block;  // the block being built, kept for its capacity
+  std::array<char, kBlockRoom> block{};
+  std::size_t used = 0;
 };
 PcapState st;
 
+void put_bytes(const void* p, std::size_t n) {
+  n = std::min(n, kBlockRoom - st.used);
+  std::memcpy(st.block.data() + st.used, p, n);
+  st.used += n;
+}
 void put16(std::uint16_t v) {
-  st.block += char(v & 0xFF);
-  st.block += char(v >> 8);
+  const char b[2] = {char(v & 0xFF), char(v >> 8)};
+  put_bytes(b, 2);
 }
 void put32(std::uint32_t v) {
-  put16(std::uint16_t(v & 0xFFFF));
-  put16(std::uint16_t(v >> 16));
+  const char b[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
+  put_bytes(b, 4);
+}
+void set32(std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) st.block[at + std::size_t(i)] = char((v >> (8 * i)) & 0xFF);
 }
 void put_be16(std::uint16_t v) {
-  st.block += char(v >> 8);
-  st.block += char(v & 0xFF);
+  const char b[2] = {char(v >> 8), char(v & 0xFF)};
+  put_bytes(b, 2);
 }
 void pad4() {
-  while (st.block.size() % 4) st.block += '\0';
+  static constexpr char kZeros[4] = {};
+  put_bytes(kZeros, (4 - st.used % 4) % 4);
 }
 void option(std::uint16_t code, std::string_view value) {
   put16(code);
   put16(std::uint16_t(value.size()));
-  st.block.append(value);
+  put_bytes(value.data(), value.size());
   pad4();
 }
 void begin_block(std::uint32_t type) {
-  st.block.clear();
+  st.used = 0;
   put32(type);
   put32(0);  // total length, set by end_block
 }
 void end_block() {
-  const std::uint32_t len = std::uint32_t(st.block.size() + 4);
-  for (int i = 0; i < 4; ++i) st.block[std::size_t(4 + i)] = char((len >> (8 * i)) & 0xFF);
+  const std::uint32_t len = std::uint32_t(st.used + 4);
+  set32(4, len);
   put32(len);
-  std::fwrite(st.block.data(), 1, st.block.size(), st.f);
+  std::fwrite(st.block.data(), 1, st.used, st.f);
   std::fflush(st.f);
 }
 
@@ -177,8 +191,8 @@ void tag(std::uint16_t t, std::string_view text) {
   const std::size_t padded = (text.size() + 3) & ~std::size_t(3);
   put_be16(t);
   put_be16(std::uint16_t(padded));
-  st.block.append(text);
-  st.block.append(padded - text.size(), '\0');
+  put_bytes(text.data(), text.size());
+  pad4();  // the block is aligned here, so this pads the text
 }
 
 }  // namespace
@@ -238,29 +252,26 @@ void pcap_event(int board, const EVENT_INFO* e, int room, std::string_view entry
   const auto ts = std::uint64_t(host_us);
   put32(std::uint32_t(ts >> 32));
   put32(std::uint32_t(ts & 0xFFFFFFFF));
-  const std::size_t caplen_at = st.block.size();
+  const std::size_t caplen_at = st.used;
   put32(0);  // captured and original length, once the header is known
   put32(0);
-  const std::size_t data_at = st.block.size();
+  const std::size_t data_at = st.used;
   tag(kTagDissector, k.dissector);
   if (k.protocol) tag(kTagProtocolColumn, k.protocol);
   put_be16(kTagEnd);
   put_be16(0);
-  const std::size_t head = st.block.size() - data_at;
-  st.block.append(reinterpret_cast<const char*>(frame.data()), frame.size());
-  const std::uint32_t caplen = std::uint32_t(head + frame.size());
+  const std::size_t head = st.used - data_at;
+  put_bytes(frame.data(), frame.size());
+  set32(caplen_at, std::uint32_t(head + frame.size()));
   // The original length is the frame's own when the event gives more than it carries.
-  const std::uint32_t origlen = std::uint32_t(head) + (e->data_length > n ? e->data_length : std::uint32_t(n));
-  for (int i = 0; i < 4; ++i) {
-    st.block[caplen_at + std::size_t(i)] = char((caplen >> (8 * i)) & 0xFF);
-    st.block[caplen_at + 4 + std::size_t(i)] = char((origlen >> (8 * i)) & 0xFF);
-  }
+  set32(caplen_at + 4, std::uint32_t(head) + (e->data_length > n ? e->data_length : std::uint32_t(n)));
   pad4();
-  std::uint8_t flags[4];
-  for (int i = 0; i < 4; ++i) flags[i] = std::uint8_t((k.direction >> (8 * i)) & 0xFF);
-  option(kOptEpbFlags, std::string_view(reinterpret_cast<const char*>(flags), 4));
-  char board_time[32];
-  std::snprintf(board_time, sizeof board_time, "board time %.8x", unsigned(e->time));
+  put16(kOptEpbFlags);
+  put16(4);
+  put32(k.direction);
+  char board_time[] = "board time 00000000";
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (int i = 0; i < 8; ++i) board_time[11 + i] = kHex[(e->time >> (28 - 4 * i)) & 0xF];
   option(kOptComment, board_time);
   while (!entry.empty() && (entry.back() == '\n' || entry.back() == '\r')) entry.remove_suffix(1);
   if (!entry.empty()) option(kOptComment, entry.substr(0, kMaxComment));
