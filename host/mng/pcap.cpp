@@ -102,6 +102,7 @@ PcapState st;
 
 void put_bytes(const void* p, std::size_t n) {
   n = std::min(n, kBlockRoom - st.used);
+  if (n == 0) return;  // an empty option value may have no bytes at all
   std::memcpy(st.block.data() + st.used, p, n);
   st.used += n;
 }
