@@ -5,7 +5,6 @@
 # was killed; the console log holds the board's lines with their stamps.
 source "$(dirname "$0")/lib.sh"
 command -v tshark > /dev/null || { echo "tshark not installed (scripts/deps installs it)"; exit 77; }
-SIM="$BUILD/sim/ternasim"
 
 # ev SRC MODE ID TYPE TIME LENGTH DATA: one trace event, its 32 data bytes
 # padded with zeros.
@@ -24,9 +23,7 @@ ev() {
   echo "code 0200: 48656c6c6f0d0a 80 576f726c640d0a"
 } > "$E2E_TMP/trace.txt"
 
-"$SIM" --card "$E2E_TMP/zic" --boards 1 --script "$E2E_TMP/trace.txt" > "$E2E_TMP/sim.out" 2>&1 &
-E2E_PIDS+=($!)
-for i in $(seq 100); do [ -S "$E2E_TMP/zic" ] && break; sleep 0.05; done
+start_sim "$E2E_TMP/zic" --boards 1 --script "$E2E_TMP/trace.txt"
 
 start_pane "TERNA_ZIC=unix:$E2E_TMP/zic $BUILD/console/hostcon --pcap trace.pcapng --log=console.log 300 0"
 wait_for "Exit host program        (cntrl-X)"

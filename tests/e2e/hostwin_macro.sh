@@ -2,10 +2,7 @@
 # it, a refused name is reported, a macro typed into the form is written to
 # the monitor, runs from the COMMAND window, and is deleted from F4 again.
 source "$(dirname "$0")/lib.sh"
-SIM="$BUILD/sim/ternasim"
-"$SIM" --card "$E2E_TMP/zic" --boards 1 > "$E2E_TMP/sim.out" &
-E2E_PIDS+=($!)
-for i in $(seq 100); do [ -S "$E2E_TMP/zic" ] && break; sleep 0.05; done
+start_sim "$E2E_TMP/zic" --boards 1
 
 start_pane "TERNA_ZIC=unix:$E2E_TMP/zic $BUILD/hostwin/hostwin 300 0; echo AFTER-HOSTWIN rc=\$?"
 wait_for " VEXILBUG: READY"
