@@ -1,7 +1,9 @@
 // Console-data payload through the link: the in-process simulated card, and
 // a serial board on a pty, the latter against the raw character rate of a
 // bare pty pair measured in the same run (two characters per payload byte,
-// so the payload limit is half the raw rate).
+// so the payload limit is half the raw rate); and a serial board on a
+// loopback TCP port (ternasim's --tcp line) against the pty board's figure
+// of the same run (aim: at least 0.8 of it).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -53,6 +55,7 @@ void BM_CardConsoleData(benchmark::State& state) {
 BENCHMARK(BM_CardConsoleData)->Unit(benchmark::kMillisecond);
 
 double g_raw_chars_per_s = 0;
+double g_pty_payload_per_s = 0;  // the pty board's payload rate in this run
 
 // Raw characters per second through a bare pty pair, master to slave.
 double measure_raw_pty() {
@@ -112,10 +115,13 @@ void BM_PtySerialConsoleData(benchmark::State& state) {
       link->pump(platform::now_ms());
     }
   });
+  const std::int64_t t0 = platform::now_ms();
   for (auto _ : state) {
     const long long target = g_payload + 64 * 133;
     while (g_payload < target) host::com_loop(nullptr);
   }
+  const std::int64_t t1 = platform::now_ms();
+  g_pty_payload_per_s = double(g_payload) * 1000.0 / double(t1 - t0 > 0 ? t1 - t0 : 1);
   stop = true;
   board.join();
   state.SetBytesProcessed(g_payload);
@@ -126,6 +132,52 @@ void BM_PtySerialConsoleData(benchmark::State& state) {
       benchmark::Counter(double(g_payload) / limit, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PtySerialConsoleData)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TcpSerialConsoleData(benchmark::State& state) {
+  int port = 0;
+  std::string error;
+  auto link = sim::SerialLink::listen_tcp(std::make_unique<sim::Board>(0), &port, &error);
+  if (!link) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  std::atomic<bool> stop{false};
+  std::thread board([&] {
+    while (!stop) {
+      if (link->fd() < 0) {
+        pollfd p{link->listen_fd(), POLLIN, 0};
+        if (::poll(&p, 1, 10) > 0) link->accept_host();
+        continue;
+      }
+      if (!link->board().has_output() && !link->wants_write())
+        for (int i = 0; i < 64; ++i) link->board().console_write(kText);
+      pollfd p{link->fd(), short(POLLIN | POLLOUT), 0};
+      ::poll(&p, 1, 10);
+      link->pump(platform::now_ms());
+    }
+  });
+  const std::string line = "tcp:127.0.0.1:" + std::to_string(port);
+  setenv("TERNA_COM1", line.c_str(), 1);
+  host::reset_state();
+  char a0[] = "bench", a1[] = "COM1";
+  char* argv[] = {a0, a1};
+  host::process_args(2, argv);
+  host::frontend.check_output = count_output;
+  g_payload = 0;
+  const std::int64_t t0 = platform::now_ms();
+  for (auto _ : state) {
+    const long long target = g_payload + 64 * 133;
+    while (g_payload < target) host::com_loop(nullptr);
+  }
+  const std::int64_t t1 = platform::now_ms();
+  stop = true;
+  board.join();
+  state.SetBytesProcessed(g_payload);
+  host::pclose(0);
+  const double rate = double(g_payload) * 1000.0 / double(t1 - t0 > 0 ? t1 - t0 : 1);
+  if (g_pty_payload_per_s > 0) state.counters["ratio_to_pty"] = rate / g_pty_payload_per_s;
+}
+BENCHMARK(BM_TcpSerialConsoleData)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
