@@ -90,6 +90,23 @@ double measure_raw_pty() {
   return double(got) * 1000.0 / double(t1 - t0 > 0 ? t1 - t0 : 1);
 }
 
+// The board side of a serial line, in its own thread: console data as fast
+// as the line takes it (a TCP line first waits for the host).
+void feed_board(sim::SerialLink* link, const std::atomic<bool>* stop) {
+  while (!*stop) {
+    if (link->fd() < 0) {
+      pollfd p{link->listen_fd(), POLLIN, 0};
+      if (::poll(&p, 1, 10) > 0) link->accept_host();
+      continue;
+    }
+    if (!link->board().has_output() && !link->wants_write())
+      for (int i = 0; i < 64; ++i) link->board().console_write(kText);
+    pollfd p{link->fd(), short(POLLIN | POLLOUT), 0};
+    ::poll(&p, 1, 10);
+    link->pump(platform::now_ms());
+  }
+}
+
 void BM_PtySerialConsoleData(benchmark::State& state) {
   std::string path;
   auto link = sim::SerialLink::open_pty(std::make_unique<sim::Board>(0), &path);
@@ -100,21 +117,8 @@ void BM_PtySerialConsoleData(benchmark::State& state) {
   host::process_args(2, argv);
   host::frontend.check_output = count_output;
   g_payload = 0;
-  std::atomic<long long> queued{0};
   std::atomic<bool> stop{false};
-  // The board side runs in its own thread, writing console data as fast as
-  // the line takes it.
-  std::thread board([&] {
-    while (!stop) {
-      if (!link->board().has_output() && !link->wants_write()) {
-        for (int i = 0; i < 64; ++i) link->board().console_write(kText);
-        queued += 64 * 133;
-      }
-      pollfd p{link->fd(), short(POLLIN | POLLOUT), 0};
-      ::poll(&p, 1, 10);
-      link->pump(platform::now_ms());
-    }
-  });
+  std::thread board(feed_board, link.get(), &stop);
   const std::int64_t t0 = platform::now_ms();
   for (auto _ : state) {
     const long long target = g_payload + 64 * 133;
@@ -142,20 +146,7 @@ void BM_TcpSerialConsoleData(benchmark::State& state) {
     return;
   }
   std::atomic<bool> stop{false};
-  std::thread board([&] {
-    while (!stop) {
-      if (link->fd() < 0) {
-        pollfd p{link->listen_fd(), POLLIN, 0};
-        if (::poll(&p, 1, 10) > 0) link->accept_host();
-        continue;
-      }
-      if (!link->board().has_output() && !link->wants_write())
-        for (int i = 0; i < 64; ++i) link->board().console_write(kText);
-      pollfd p{link->fd(), short(POLLIN | POLLOUT), 0};
-      ::poll(&p, 1, 10);
-      link->pump(platform::now_ms());
-    }
-  });
+  std::thread board(feed_board, link.get(), &stop);
   const std::string line = "tcp:127.0.0.1:" + std::to_string(port);
   setenv("TERNA_COM1", line.c_str(), 1);
   host::reset_state();

@@ -15,6 +15,16 @@
 #include "platform/ports.h"
 #include "sim/inprocess.h"
 
+// Everything written to a log file so far.
+inline std::string log_text(std::FILE* f) {
+  std::fflush(f);
+  std::rewind(f);
+  std::string s;
+  char buf[256];
+  while (std::fgets(buf, sizeof buf, f)) s += buf;
+  return s;
+}
+
 class HostOnSimCard : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -52,12 +62,7 @@ class HostOnSimCard : public ::testing::Test {
     return pred();
   }
   std::string err_log() {
-    std::fflush(host::err_file);
-    std::rewind(host::err_file);
-    std::string s;
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, host::err_file)) s += buf;
-    return s;
+    return log_text(host::err_file);
   }
   sim::CardBackend* cards = nullptr;
 };

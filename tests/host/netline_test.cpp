@@ -16,6 +16,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "fixture.h"
 #include "host/host.h"
 #include "host/mng.h"
 #include "host/zeb.h"
@@ -99,14 +100,7 @@ class NetLine : public ::testing::Test {
     platform::serial_wait_input(0, 1000);
     return host::read_msg(0);
   }
-  std::string err_log() {
-    std::fflush(err);
-    std::rewind(err);
-    std::string s;
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, err)) s += buf;
-    return s;
-  }
+  std::string err_log() { return log_text(err); }
   std::FILE* err = nullptr;
 };
 

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "fixture.h"
 #include "host/host.h"
 #include "host/mng.h"
 #include "host/seam.h"
@@ -68,14 +69,7 @@ class SerialLine : public ::testing::Test {
     }
     return s;
   }
-  std::string err_log() {
-    std::fflush(err);
-    std::rewind(err);
-    std::string s;
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, err)) s += buf;
-    return s;
-  }
+  std::string err_log() { return log_text(err); }
   int master = -1;
   std::FILE* err = nullptr;
 };
