@@ -184,9 +184,15 @@ int open_network(Port& p, int index, const std::string& dev, int stop_bits, std:
   if (p.fd < 0) {
     if (error) {
       *error = port_name(index) + ": " + a.host + " port " + a.port + " closed the connection";
+      // Its text on one line: control bytes and runs of blanks as one blank.
       std::string text;
-      for (int i = p.head; i < p.tail && text.size() < 72; ++i)
-        if (p.buf[size_t(i)] >= ' ' && p.buf[size_t(i)] < 0x7F) text += char(p.buf[size_t(i)]);
+      for (int i = p.head; i < p.tail && text.size() < 72; ++i) {
+        const unsigned char c = p.buf[size_t(i)];
+        if (c > ' ' && c < 0x7F)
+          text += char(c);
+        else if (!text.empty() && text.back() != ' ')
+          text += ' ';
+      }
       while (!text.empty() && text.back() == ' ') text.pop_back();
       if (!text.empty()) *error += " (\"" + text + "\")";
     }
