@@ -208,8 +208,9 @@ TEST_F(NetLine, ServerTurningTheConnectionAwaySaysWhyAtOpen) {
   Peer peer;
   std::thread server([&] {
     peer.accept();
-    peer.send({IAC, DO, kComPort});
-    peer.send("Port already in use\r\n");
+    // In one piece: an answer from the client that meets the closed
+    // connection may make the system drop what was still unread.
+    peer.send(std::string({IAC, DO, kComPort}) + "Port already in use\r\n");
     peer.hang_up();
   });
   setenv("TERNA_COM1", peer.address("rfc2217").c_str(), 1);
