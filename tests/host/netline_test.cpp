@@ -62,8 +62,17 @@ class Peer {
     }
     return s;
   }
+  // Closes as a server does when it is done: what it sent goes first, and
+  // what the host sent meanwhile is read, so the close is no reset (a reset
+  // may throw away text the host has not read yet).
   void hang_up() {
-    if (conn_ >= 0) ::close(conn_);
+    if (conn_ < 0) return;
+    ::shutdown(conn_, SHUT_WR);
+    char buf[512];
+    pollfd p{conn_, POLLIN, 0};
+    while (::poll(&p, 1, 500) > 0 && ::recv(conn_, buf, sizeof buf, 0) > 0) {
+    }
+    ::close(conn_);
     conn_ = -1;
   }
   int port() const { return port_; }
