@@ -16,7 +16,11 @@ if command -v scdoc > /dev/null; then
   done
   MANWIDTH=80 man -l "$DEST/usr/share/man/man1/srload.1" 2> /dev/null | grep -q -- "--timeout SEC" || fail "srload(1) does not render"
 fi
-bash -n "$DEST/usr/share/bash-completion/completions/hostwin" || fail "completion file"
+# The completion offers ZEB numbers after a card address, options after -.
+words=$(bash -c 'source "$1"; COMP_WORDS=(hostwin 300 ""); COMP_CWORD=2; _terna_hosts; echo "${COMPREPLY[*]}"
+                 COMP_WORDS=(srload --t); COMP_CWORD=1; _terna_download; echo "${COMPREPLY[*]}"' _ \
+        "$DEST/usr/share/bash-completion/completions/hostwin") || fail "completion file"
+grep -q "^0 1 2 3 4 5 6 7 " <<< "$words" && grep -qx -- "--timeout" <<< "$words" || fail "completion offers: $words"
 if command -v cpack > /dev/null && command -v dpkg-deb > /dev/null; then
   (cd "$BUILD" && cpack -G DEB -B "$E2E_TMP/pkg" > "$E2E_TMP/cpack.log" 2>&1) || { cat "$E2E_TMP/cpack.log"; fail "cpack"; }
   deb=$(ls "$E2E_TMP"/pkg/*.deb)
