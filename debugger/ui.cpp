@@ -225,10 +225,14 @@ void send_silent_cmd(const char* cmd) {
 
 void send_verbose_cmd(const char* cmd) {
   show_running = true;
+  command_shown = false;
   sendcmd(cmd);
-  char text[134];
-  std::snprintf(text, sizeof text, "> %s", cmd);
-  term_out(text);
+  if (!command_shown) {
+    char text[134];
+    std::snprintf(text, sizeof text, "> %s", cmd);
+    term_out(text);
+  }
+  command_shown = false;
   board_to_term();
 }
 
@@ -292,8 +296,13 @@ void board_to_term_running() {
   // The text so far, oldest first, out of the ring.
   std::string text;
   int pos = board_output_long ? (board_out_i + 1) % MAX_OUTPUT : 0;
-  for (int left = MAX_OUTPUT; left > 0 && board_output[pos]; --left, pos = (pos + 1) % MAX_OUTPUT)
-    text += board_output[pos];
+  for (int left = MAX_OUTPUT; left > 0 && board_output[pos]; --left, pos = (pos + 1) % MAX_OUTPUT) {
+    // The protocol software's screen controls (0x80 up) and other control
+    // bytes are for its own screen, not for a terminal line.
+    const auto c = std::uint8_t(board_output[pos]);
+    if (c >= 0x20 && c < 0x7F) text += char(c);
+    else if (c == '\n' || c == '\r' || c == '\t') text += char(c);
+  }
   const std::size_t end = text.rfind('\n');
   if (end == std::string::npos) return;
   for (std::size_t from = 0; from <= end;) {
@@ -365,7 +374,11 @@ int term_edit(win::WIND*, win::CMD cmd) {
   term_out_line(shown);
   const char* cmdline = text;
   while (*cmdline == ' ') ++cmdline;
+  // Shown as it runs, if it runs for long; its line is on the screen already.
+  show_running = true;
+  command_shown = true;
   sendcmd(std::strcmp(cmdline, ".") == 0 ? " . " : cmdline);
+  command_shown = false;
   board_to_term();
   if (autorefresh) k9_refresh_windows();
   if (k9_ready) k9_print_status(1);

@@ -261,20 +261,32 @@ void board_send(const char* cmd) {
     // a way out. Until then keys stay queued for after the reply.
     if (!vexil_sw_run && !running && platform::now_ms() - asked >= kRunningAfterMs) {
       running = true;
-      running_started(verbose);
+      running_started(verbose ? cmd : nullptr);
     }
     if (running && !vexil_sw_run) {
       if (verbose) board_to_term_running();
       running_keys();
     }
-    idle_turn(seen, running ? 200 : -1);
+    // Asleep at most until the second is over (a board that runs a program
+    // may send nothing), then a few times a second to show what came.
+    const std::int64_t left = kRunningAfterMs - (platform::now_ms() - asked);
+    idle_turn(seen, running ? 200 : int(std::max<std::int64_t>(1, left)));
   }
   imply_abort_reset(1);
 }
 
-void running_started(bool verbose) {
+bool command_shown = false;
+
+void running_started(const char* cmd) {
   k9_print_status(0);
-  if (verbose) {
+  if (cmd) {
+    // The command line goes above its output now, not after the reply.
+    if (!command_shown) {
+      char text[134];
+      std::snprintf(text, sizeof text, "> %s", cmd);
+      term_out(text);
+      command_shown = true;
+    }
     term_out("  (running: F8 aborts it, F5 quits)");
     win::wflush(term_win);
   }
@@ -389,6 +401,7 @@ int vexil_fnc(std::int16_t) {
 }
 
 void reset_vexil_state() {
+  show_running = command_shown = false;
   session::reset_session_state();
   board_output[0] = 0;
   board_out_i = board_output_long = 0;

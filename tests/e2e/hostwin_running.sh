@@ -16,6 +16,18 @@ keys F8
 wait_for "ABORT done" 5
 keys Enter
 wait_for "VEXILBUG: READY" 5
+# A typed GO of an endless loop: its output shows while it runs.
+keys -l "ms 4000 60fe"
+keys Enter
+wait_for "> ms 4000 60fe"
+keys -l "go 4000"
+keys Enter
+wait_for "Effective address: 00004000" 5
+screen_text | head -1 | grep -qF "VEXILBUG: BUSY" || fail "not busy while the program runs"
+keys F8
+wait_for "ABORT done" 5
+keys Enter
+wait_for "VEXILBUG: READY" 5
 keys F8
 wait_for "VEXILBUG: BUSY" 5
 sleep 1.2
