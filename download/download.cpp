@@ -2,6 +2,7 @@
 // srload and binload.
 #include "download/download.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -158,7 +159,8 @@ bool send_closing(DL_TOOL& t, std::uint32_t address) {
 
 std::string progress_text(const DL_TOOL& t, std::int64_t now_ms) {
   const double secs = double(now_ms - t.started_ms) / 1000.0;
-  const double rate = secs > 0 ? double(t.bytes) / 1024.0 / secs : 0.0;
+  // A load shorter than the clock's step still went at some rate.
+  const double rate = double(t.bytes) / 1024.0 / std::max(secs, 0.001);
   char buf[160];
   std::snprintf(buf, sizeof buf, "%s: %llu bytes, %llu block%s, %.1f s, %.1f KiB/s, at %08X", t.prog,
                 (unsigned long long)t.bytes, (unsigned long long)t.blocks, t.blocks == 1 ? "" : "s", secs, rate,
