@@ -1,7 +1,5 @@
 #include "console/textwin.h"
 
-#include <array>
-
 #include "platform/screen.h"
 
 namespace con {
@@ -23,13 +21,7 @@ void TextWindow::gotoxy(int col, int row) {
   platform::screen().set_cursor(col_, row_);
 }
 
-void TextWindow::scroll() {
-  platform::Screen& s = platform::screen();
-  std::array<platform::Cell, kWinCols * (kWinRows - 1)> rows;
-  s.get_rect(1, 2, kWinCols, kWinRows, rows.data());
-  s.put_rect(1, 1, kWinCols, kWinRows - 1, rows.data());
-  for (int c = 1; c <= kWinCols; ++c) s.set(c, kWinRows, platform::Cell{' ', attr_});
-}
+void TextWindow::scroll() { platform::screen().scroll_up(1, kWinRows, attr_); }
 
 void TextWindow::line_feed() {
   if (row_ == kWinRows)

@@ -35,6 +35,28 @@ void Screen::clear(std::uint8_t attr) {
   mark_all_dirty();
 }
 
+void Screen::scroll_up(int top, int bottom, std::uint8_t attr) {
+  if (top < 1) top = 1;
+  if (bottom > kScreenRows) bottom = kScreenRows;
+  if (top > bottom) return;
+  for (int r = top; r < bottom; ++r) {
+    auto& dst = cells_[std::size_t(r - 1)];
+    const auto& src = cells_[std::size_t(r)];
+    if (dst != src) {
+      dst = src;
+      dirty_[std::size_t(r - 1)] = true;
+    }
+  }
+  auto& last = cells_[std::size_t(bottom - 1)];
+  const Cell blank{' ', attr};
+  for (Cell& c : last) {
+    if (!(c == blank)) {
+      c = blank;
+      dirty_[std::size_t(bottom - 1)] = true;
+    }
+  }
+}
+
 Cell Screen::at(int col, int row) const {
   if (row < 1 || row > kScreenRows || col < 1 || col > kScreenCols) return Cell{};
   return cells_[std::size_t(row - 1)][std::size_t(col - 1)];
