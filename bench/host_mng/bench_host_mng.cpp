@@ -1,7 +1,8 @@
 // Trace events decoded into the event log, flushed after each, against the
 // physical limit of that rule: one plain write() of the same bytes per event
 // on the same file system; and the same decoding with the frame trace file
-// on. Prints the ratios of the event rates.
+// on. Prints the ratios of the event rates, and the write() calls the
+// decoded events took each (one is the floor).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -85,6 +86,18 @@ std::string log_path() {
   return std::string(t && *t ? t : "/tmp") + "/bench_host_mng.ev";
 }
 
+// write() calls made by this process so far.
+double writes_so_far() {
+  std::FILE* f = std::fopen("/proc/self/io", "r");
+  if (!f) return 0;
+  char line[128];
+  double n = 0;
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, "syscw:", 6) == 0) n = std::atof(line + 6);
+  std::fclose(f);
+  return n;
+}
+
 // The mix decoded into the event log; with a trace file, the frames also
 // go into it as packets.
 void decode_mix(benchmark::State& state, bool with_pcap) {
@@ -93,6 +106,7 @@ void decode_mix(benchmark::State& state, bool with_pcap) {
   std::FILE* trace = with_pcap ? std::fopen((log_path() + ".pcapng").c_str(), "wb") : nullptr;
   if (trace) host::pcap_attach(trace, "bench");
   std::size_t i = 0, bytes = 0;
+  const double w0 = writes_so_far();
   for (auto _ : state) {
     deliver(msgs[i++ % msgs.size()]);
     if (i % 4096 == 0) {
@@ -105,6 +119,7 @@ void decode_mix(benchmark::State& state, bool with_pcap) {
       }
     }
   }
+  state.counters["writes/event"] = (writes_so_far() - w0) / double(state.iterations());
   if (trace) {
     host::pcap_close();
     std::fclose(trace);
