@@ -1,9 +1,12 @@
 // S-record text loaded per second, against srec_cat and objcopy converting
-// the same file in the same run. The file holds a 16 MiB random image
+// the same file in the same run, into the in-process card and into a
+// ternasim process on its card socket. The file holds a 16 MiB random image
 // (written by srec_cat, S2 records of 32 data bytes); the board's RAM is
 // set to 16 MiB so that all of it lands.
 //   BM_SrloadEndToEnd  srload's main through the in-process simulated card,
 //                      as a ratio to srec_cat FILE -motorola -o out.bin -binary
+//   BM_SrloadIntoTernasim  the same into a ternasim process (--card), against
+//                      srec_cat and, at the end, the in-process figure
 //   BM_ParseRecords    line splitting and the record parser alone, as a ratio
 //                      to objcopy -I srec -O binary FILE out.bin
 #include <benchmark/benchmark.h>
@@ -15,11 +18,14 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "download/download.h"
 #include "platform/ports.h"
+#include "sim/card_socket.h"
 #include "sim/inprocess.h"
 
 namespace {
@@ -67,6 +73,8 @@ bool prepare() {
   return true;
 }
 
+double g_inprocess_best = 0, g_socket_best = 0;
+
 // srec_cat runs between the iterations, so that both see the same machine
 // load; the ratio compares the best run of each.
 void BM_SrloadEndToEnd(benchmark::State& state) {
@@ -97,8 +105,56 @@ void BM_SrloadEndToEnd(benchmark::State& state) {
   state.counters["MB/s"] = mb / best;
   state.counters["srec_cat_MB/s"] = mb / best_peer;
   state.counters["ratio"] = best_peer / best;
+  g_inprocess_best = best;
 }
 BENCHMARK(BM_SrloadEndToEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// The same load into a ternasim process on its card socket (the README's
+// flow), against srec_cat and against the in-process card above. The
+// board's memory is checked from ternasim's dump after the timed runs.
+void BM_SrloadIntoTernasim(benchmark::State& state) {
+  const std::string sock = g_dir + "/zic", dump = g_dir + "/mem";
+  const pid_t sim = ::fork();
+  if (sim == 0) {
+    ::execl(TERNASIM_PATH, "ternasim", "--card", sock.c_str(), "--ram", "16", "--boards", "1", "--dump",
+            dump.c_str(), static_cast<char*>(nullptr));
+    std::_Exit(127);
+  }
+  for (int i = 0; i < 200 && ::access(sock.c_str(), F_OK) != 0; ++i) ::usleep(10000);
+  platform::set_card_socket_client(sim::card_socket_client);
+  double best = 1e9, best_peer = 1e9;
+  const std::string peer = "srec_cat " + g_srec + " -motorola -o " + g_dir + "/out.bin -binary 2>/dev/null";
+  for (auto _ : state) {
+    state.PauseTiming();
+    best_peer = std::min(best_peer, seconds_of(peer, 1));
+    std::string error;
+    auto backend = platform::connect_card_socket(sock, &error);
+    if (!backend) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    platform::ports_set(std::move(backend));
+    std::string a0 = "srload", a1 = g_srec, a2 = "300";
+    char* argv[] = {a0.data(), a1.data(), a2.data(), nullptr};
+    state.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
+    download::tool_main(3, argv, {download::load_srec_file, "", false}, stdout, g_quiet);
+    platform::ports_set(nullptr);  // the last batch leaves
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  ::kill(sim, SIGTERM);
+  ::waitpid(sim, nullptr, 0);
+  std::ifstream f(dump + ".300.0", std::ios::binary);
+  std::vector<char> mem((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  if (mem.size() < kImage || std::memcmp(mem.data(), g_image.data(), kImage) != 0)
+    state.SkipWithError("the board's memory differs from the image");
+  const double mb = double(g_text) / 1e6;
+  g_socket_best = best;
+  state.counters["MB/s"] = mb / best;
+  state.counters["srec_cat_MB/s"] = mb / best_peer;
+  state.counters["ratio"] = best_peer / best;
+}
+BENCHMARK(BM_SrloadIntoTernasim)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_ParseRecords(benchmark::State& state) {
   std::ifstream f(g_srec, std::ios::binary);
@@ -137,6 +193,9 @@ int main(int argc, char** argv) {
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
+  if (g_inprocess_best > 0 && g_socket_best > 0)
+    std::printf("srload into ternasim's card socket: %.2f x the in-process card (aim >= 0.5)\n",
+                g_inprocess_best / g_socket_best);
   benchmark::Shutdown();
   std::system(("rm -rf " + g_dir).c_str());
   return 0;

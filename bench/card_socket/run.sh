@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# Idle and wait costs of the hosts, run on purpose (make bench), each figure
+# beside its peer or limit from the same run, as a ratio:
+#  1. idle with 1 and 8 boards on the card socket (host + ternasim), against
+#     hostcon on the in-process card;
+#  2. idle at the prompt on a pty board polling every 20 ms: hostcon and
+#     hostwin against picocom fed the same polls;
+#  3. a menu open on a pty board (hostcon's legend menu, hostwin's F10 bar),
+#     and a host whose ternasim ended: against the 0.05 % of a core asked.
+# CPU time is read from /proc/PID/schedstat (nanoseconds), over 10 s.
+set -euo pipefail
+BUILD=$(cd "${1:-build}" && pwd)
+SIM="$BUILD/sim/ternasim"
+HOSTCON="$BUILD/console/hostcon"
+HOSTWIN="$BUILD/hostwin/hostwin"
+command -v picocom >/dev/null || apt-get install -y -qq picocom >/dev/null
+TMP=$(mktemp -d /tmp/terna-bench.XXXXXX)
+PIDS=()
+N=0
+SOCK="$TMP/tmux0.sock"
+cleanup() {
+  tmux -S "$SOCK" kill-server 2>/dev/null || true
+  for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$TMP"
+}
+trap cleanup EXIT
+t() { tmux -S "$SOCK" "$@"; }
+pane() {
+  t kill-server 2>/dev/null || true
+  N=$((N + 1))
+  SOCK="$TMP/tmux$N.sock"
+  t -f /dev/null new-session -d -s b -x 80 -y 25 -c "$TMP" "env TERM=xterm-256color $*; sleep 600"
+}
+wait_text() {
+  for i in $(seq 2000); do t capture-pane -p -t b | grep -qF -- "$1" && return 0; sleep 0.005; done
+  echo "bench: timed out waiting for $1" >&2
+  return 1
+}
+cpu_ns() { awk '{print $1}' "/proc/$1/schedstat"; }
+newest() { pgrep -n -f "^$1" ; }
+WINDOW=10
+# percent PID...: % of a core the processes used together over WINDOW s.
+percent() {
+  local a=0 b=0 p
+  for p in "$@"; do a=$((a + $(cpu_ns "$p"))); done
+  sleep "$WINDOW"
+  for p in "$@"; do b=$((b + $(cpu_ns "$p"))); done
+  awk -v d=$((b - a)) -v w="$WINDOW" 'BEGIN { printf "%.3f", d / (w * 1e7) }'
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "inf" }'; }
+card_sim() {  # card_sim SOCKET BOARDS: a ternasim serving a card; its pid in SIMPID
+  "$SIM" --card "$1" --boards "$2" > /dev/null &
+  SIMPID=$!
+  PIDS+=($SIMPID)
+  for i in $(seq 100); do [ -S "$1" ] && break; sleep 0.05; done
+}
+pty_sim() {  # pty_sim: a ternasim serial board; its pty in PTY, pid in SIMPID
+  "$SIM" --pty 1 > "$TMP/pty$N.out" &
+  SIMPID=$!
+  PIDS+=($SIMPID)
+  for i in $(seq 100); do grep -q COM1 "$TMP/pty$N.out" 2>/dev/null && break; sleep 0.05; done
+  PTY=$(awk '/^COM1/ {print $2}' "$TMP/pty$N.out")
+}
+hostcon_at_prompt() {  # hostcon_at_prompt ENV... ARGS: hostcon past its legend menu
+  pane "$@"
+  wait_text "Exit host program"
+  t send-keys -t b Enter
+  wait_text "VEXILbug>"
+  sleep 1
+}
+
+# 1. The card socket at idle.
+pane env TERNA_ZIC=sim "$HOSTCON" 300 0
+wait_text "Exit host program"; t send-keys -t b Enter; wait_text "VEXILbug>"; sleep 1
+INPROC=$(percent "$(newest "$HOSTCON")")
+card_sim "$TMP/zic1" 1
+hostcon_at_prompt env TERNA_ZIC=unix:$TMP/zic1 "$HOSTCON" 300 0
+ONE=$(percent "$(newest "$HOSTCON")" "$SIMPID")
+kill "$SIMPID"
+card_sim "$TMP/zic8" 8
+hostcon_at_prompt env TERNA_ZIC=unix:$TMP/zic8 "$HOSTCON" 300 0 1 2 3 4 5 6 7
+EIGHT=$(percent "$(newest "$HOSTCON")" "$SIMPID")
+echo "idle, hostcon on the in-process card:         $INPROC % of a core"
+echo "idle, 1 board on the card socket (+ternasim): $ONE % (aim <= 0.30; ratio to in-process $(ratio "$ONE" "$INPROC"))"
+echo "idle, 8 boards on the card socket (+ternasim): $EIGHT % (aim <= 0.50; ratio to in-process $(ratio "$EIGHT" "$INPROC"))"
+
+# 3a. A host whose ternasim ended.
+kill "$SIMPID"; sleep 1
+DEADCON=$(percent "$(newest "$HOSTCON")")
+card_sim "$TMP/zicw" 1
+pane env TERNA_ZIC=unix:$TMP/zicw "$HOSTWIN" 300 0
+wait_text "VEXILBUG: READY"
+kill "$SIMPID"
+wait_text "Communication failure with board."
+DEADWIN=$(percent "$(newest "$HOSTWIN")")
+echo "dead link: hostcon $DEADCON %, hostwin $DEADWIN % of a core (aim <= 0.05)"
+
+# 2. A pty board polling every 20 ms, and 3b. menus over it.
+pty_sim
+pane env TERNA_COM1="$PTY" "$HOSTCON" COM1
+wait_text "Exit host program"; sleep 1
+MENUCON=$(percent "$(newest "$HOSTCON")")
+t send-keys -t b Enter; wait_text "VEXILbug>"; sleep 1
+PTYCON=$(percent "$(newest "$HOSTCON")")
+kill "$SIMPID"
+pty_sim
+pane env TERNA_COM1="$PTY" "$HOSTWIN" COM1
+wait_text "VEXILBUG: READY"; sleep 1
+PTYWIN=$(percent "$(newest "$HOSTWIN")")
+t send-keys -t b F10; sleep 1
+MENUWIN=$(percent "$(newest "$HOSTWIN")")
+kill "$SIMPID"
+# picocom on a pty fed a console poll (its 8 hex characters) every 20 ms.
+python3 - "$TMP" <<'PY' &
+import os, pty, sys, time, tty
+m, s = pty.openpty()
+tty.setraw(s)
+open(sys.argv[1] + "/picopty", "w").write(os.ttyname(s))
+while True:
+    os.write(m, b"01000000")
+    time.sleep(0.02)
+PY
+PIDS+=($!)
+FEEDER=$!
+for i in $(seq 200); do [ -s "$TMP/picopty" ] && break; sleep 0.02; done
+pane picocom -q -b 9600 "$(cat "$TMP/picopty")"
+sleep 1
+PICO=$(percent "$(newest picocom)")
+FEED=$(percent "$FEEDER")
+echo "menu open on a pty board: hostcon legend menu $MENUCON %, hostwin F10 bar $MENUWIN % (aim <= 0.05)"
+echo "idle on a pty board (20 ms polls): hostcon $PTYCON %, hostwin $PTYWIN %, picocom fed the same polls $PICO %"
+echo "  ratios to picocom: hostcon $(ratio "$PTYCON" "$PICO"), hostwin $(ratio "$PTYWIN" "$PICO") (aim <= 0.5); the feeder itself $FEED %"
