@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <poll.h>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/ports.h"
+#include "platform/terminal.h"
 
 namespace platform {
 namespace {
@@ -18,6 +20,9 @@ struct Watched {
   void (*on_hangup)(int fd);
 };
 std::vector<Watched> g_fds;
+// Input descriptors the last wait found quiet, and when it ended.
+std::vector<int> g_quiet;
+std::chrono::steady_clock::time_point g_quiet_at;
 
 void add(int fd, bool link, void (*on_hangup)(int)) {
   if (fd < 0) return;
@@ -25,6 +30,14 @@ void add(int fd, bool link, void (*on_hangup)(int)) {
     if (w.fd == fd) return;
   g_fds.push_back({fd, link, on_hangup});
 }
+
+}  // namespace
+
+bool idle_input_watched() {
+  return std::any_of(g_fds.begin(), g_fds.end(), [](const Watched& w) { return !w.link; });
+}
+
+namespace {
 
 int wait(int max_ms, bool links) {
   int timeout = max_ms;
@@ -37,6 +50,9 @@ int wait(int max_ms, bool links) {
   } else if (b) {
     b->send_pending();  // what the host batched goes out before it sleeps
   }
+  // A wait for keys needs no bound of its own while the terminal wakes it
+  // (unless held modifiers must be asked for, as on the Linux console).
+  if (!links && idle_input_watched() && !terminal_polls_modifiers()) timeout = -1;
   if (manual_clock()) {
     // Tests drive time; never block the test on a real descriptor.
     if (timeout > 0) advance_ms(timeout);
@@ -48,6 +64,12 @@ int wait(int max_ms, bool links) {
     if (links || !w.link) p.push_back({w.fd, POLLIN, 0});
   if (wake >= 0) p.push_back({wake, POLLIN, 0});
   int n = ::poll(p.data(), nfds_t(p.size()), timeout);
+  g_quiet.clear();
+  for (const auto& q : p)
+    if (q.fd != wake && !(q.revents & POLLIN))
+      for (const auto& w : g_fds)
+        if (w.fd == q.fd && !w.link) g_quiet.push_back(q.fd);
+  g_quiet_at = std::chrono::steady_clock::now();
   if (n <= 0) return 0;
   // The card's socket reads its own end of file.
   if (wake >= 0 && (p.back().revents & (POLLIN | POLLHUP | POLLERR))) b->drain_wake();
@@ -76,6 +98,11 @@ void idle_unwatch(int fd) {
 
 bool idle_watched(int fd) {
   return std::any_of(g_fds.begin(), g_fds.end(), [&](const Watched& w) { return w.fd == fd; });
+}
+
+bool idle_input_quiet(int fd) {
+  if (std::chrono::steady_clock::now() - g_quiet_at > std::chrono::milliseconds(2)) return false;
+  return std::find(g_quiet.begin(), g_quiet.end(), fd) != g_quiet.end();
 }
 
 int idle_wait(int max_ms) { return wait(max_ms, true); }

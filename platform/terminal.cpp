@@ -28,6 +28,7 @@
 
 #include "platform/clock.h"
 #include "platform/glyphs.h"
+#include "platform/idle.h"
 #include "platform/keys.h"
 #include "platform/shown.h"
 
@@ -455,6 +456,7 @@ void TerminalInput::poll(std::deque<InputEvent>& out) {
   const std::int64_t now = now_ms();
   if (!t.dec.in_sequence() && now - t.last_full_read < 250) {
     if (now - t.last_check < 2) return;  // asked again within the same turn
+    if (idle_input_quiet(t.in_fd)) return;  // the wait that just ended saw nothing
     t.last_check = now;
     if (!wait_readable(t.in_fd, 0)) return;
   }
@@ -671,6 +673,7 @@ bool no_color_requested() {
 }
 bool terminal_unicode() { return T().unicode; }
 bool terminal_sees_modifiers() { return T().kitty || T().linux_console; }
+bool terminal_polls_modifiers() { return T().open && T().linux_console; }
 
 void terminal_bell() {
   if (terminal_active()) beep();

@@ -52,6 +52,9 @@ int terminal_colours();
 bool terminal_unicode();
 // True when held Ctrl/Alt can be seen (kitty protocol or Linux console).
 bool terminal_sees_modifiers();
+// True when held modifiers are only seen by asking (the Linux console): a
+// wait for keys must then look again now and then.
+bool terminal_polls_modifiers();
 // The terminal bell.
 void terminal_bell();
 

@@ -86,6 +86,7 @@ void CardServer::serve(const std::vector<pollfd>& fds, std::size_t first) {
         break;
       }
       c.in.append(buf, std::size_t(r));
+      if (std::size_t(r) < sizeof buf) break;  // all there was; the next poll tells of more
     }
     std::size_t pos = 0;
     wire::Message m;
