@@ -58,8 +58,8 @@ int wait(int max_ms, bool links) {
     if (timeout > 0) advance_ms(timeout);
     return 0;
   }
-  std::vector<pollfd> p;
-  p.reserve(g_fds.size() + 1);
+  static std::vector<pollfd> p;  // kept: the wait runs many times a second
+  p.clear();
   for (const auto& w : g_fds)
     if (links || !w.link) p.push_back({w.fd, POLLIN, 0});
   if (wake >= 0) p.push_back({wake, POLLIN, 0});

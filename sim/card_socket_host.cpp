@@ -25,8 +25,9 @@ using Clock = std::chrono::steady_clock;
 // How long a port access waits for what the board already has on its way
 // before it reads as absent (a stopped ternasim must not freeze the host).
 constexpr int kWaitMs = 2000;
-// Port accesses look at the socket at most this often while nothing is due.
-constexpr auto kPumpEvery = std::chrono::microseconds(200);
+// Port accesses look at the socket once in this many while nothing is due
+// (a wake-up from the idle wait reads it at once).
+constexpr unsigned kPumpEvery = 64;
 // Host bytes are sent once this many are batched (or when the host idles,
 // or waits for the board).
 constexpr std::size_t kSendBatch = 32 * 1024;
@@ -149,7 +150,7 @@ class SocketCardBackend final : public platform::PortBackend {
   std::string out_, in_;
   std::size_t in_pos_ = 0;
   std::size_t last_data_ = std::string::npos;  // header of the 'D' being extended
-  Clock::time_point last_pump_{};
+  unsigned idle_steps_ = 0;
   std::map<std::uint16_t, std::unique_ptr<Card>> cards_;
   Card* last_ = nullptr;
   std::map<std::uint16_t, RemoteBoard*> boards_;
@@ -280,9 +281,7 @@ void SocketCardBackend::flush() {
 }
 
 void SocketCardBackend::pump(bool force) {
-  const auto now = Clock::now();
-  if (!force && now - last_pump_ < kPumpEvery) return;
-  last_pump_ = now;
+  if (!force && ++idle_steps_ % kPumpEvery != 0) return;
   flush();
   receive();
   // A message is sent whole: one that arrived in part is on its way.

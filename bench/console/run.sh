@@ -3,7 +3,9 @@
 #  1. idle CPU over 10 s at the console, on a pty board (board polls every
 #     20 ms), on the built-in simulated card and on the card socket;
 #  2. console pass-through into an 80x25 tmux pane, payload MB/s, as a ratio
-#     to picocom showing the same text from a pty in the same geometry.
+#     to picocom showing the same text from a pty in the same geometry: from
+#     a pty board, and from a board on the card socket (with hostcon's
+#     payload bytes per CPU-second).
 set -euo pipefail
 BUILD=$(cd "${1:-build}" && pwd)
 SIM="$BUILD/sim/ternasim"
@@ -77,6 +79,23 @@ t1=$(date +%s.%N)
 t kill-server
 HOSTCON_MBS=$(awk -v s="$SIZE" -v a="$t0" -v b="$t1" 'BEGIN { printf "%.2f", s / (b - a) / 1e6 }')
 
+# The same text from a board on the card socket; hostcon's CPU time too
+# (payload bytes per CPU-second of hostcon, the cost of its screen).
+"$SIM" --card "$TMP/zic2" --boards 1 --text "$TMP/text" > /dev/null & PIDS+=($!)
+for i in $(seq 100); do [ -S "$TMP/zic2" ] && break; sleep 0.05; done
+pane TERNA_ZIC=unix:$TMP/zic2 "$HOSTCON" 300 0
+wait_text "Exit host program"
+HPID=$(pgrep -n -f "^$HOSTCON")
+c0=$(awk '{print $1}' "/proc/$HPID/schedstat")
+t0=$(date +%s.%N)
+t send-keys -t b Enter
+wait_text "END-OF-TEXT-MARKER"
+t1=$(date +%s.%N)
+c1=$(awk '{print $1}' "/proc/$HPID/schedstat")
+t kill-server
+SOCKET_MBS=$(awk -v s="$SIZE" -v a="$t0" -v b="$t1" 'BEGIN { printf "%.2f", s / (b - a) / 1e6 }')
+SOCKET_CPU=$(awk -v s="$SIZE" -v a="$c0" -v b="$c1" 'BEGIN { printf "%.2f", s / ((b - a) / 1e9) / 1e6 }')
+
 # picocom: the same text written raw into a pty it reads.
 python3 - "$TMP" <<'PY' &
 import os, pty, sys, time, tty
@@ -101,3 +120,4 @@ wait_text "END-OF-TEXT-MARKER"
 t1=$(date +%s.%N)
 PICO_MBS=$(awk -v s="$SIZE" -v a="$t0" -v b="$t1" 'BEGIN { printf "%.2f", s / (b - a) / 1e6 }')
 echo "pass-through: hostcon $HOSTCON_MBS MB/s payload, picocom $PICO_MBS MB/s; ratio $(awk -v a="$HOSTCON_MBS" -v b="$PICO_MBS" 'BEGIN { printf "%.2f", a / b }')"
+echo "pass-through on the card socket: hostcon $SOCKET_MBS MB/s, $SOCKET_CPU MB per CPU-second of hostcon; ratio to picocom $(awk -v a="$SOCKET_MBS" -v b="$PICO_MBS" 'BEGIN { printf "%.2f", a / b }') (aim >= 1.3)"

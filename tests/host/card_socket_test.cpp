@@ -280,9 +280,11 @@ TEST_F(OverSocket, BrokenTransfersEndInCommFailure) {
     });
     char line[] = "abc\r";
     const auto end = Clock::now() + std::chrono::seconds(10);
+    // The host reads the board's lowered credit before it answers: credit
+    // it held already would let bytes past a fault switched on meanwhile.
     while (Clock::now() < end && err_log().empty()) {
-      host::com_loop(c.host_sends ? line : nullptr);
       platform::idle_wait(20);
+      host::com_loop(c.host_sends ? line : nullptr);
     }
     EXPECT_EQ(err_log(), "Communication failure with board 0\n") << c.name;
     if (&c != cases + std::size(cases) - 1) TearDown();
