@@ -38,14 +38,15 @@ wait_for "ENTER HISTORY FILE NAME:"
 keys -l "cmds.hst"
 keys Enter
 wait_for "execute history file cmds.hst:"
-# What the terminal shows from the playback's heading on.
+# What the terminal shows from the playback's heading on (read whole: with
+# pipefail, a grep -q that stops early would fail the pipe).
 played() {
   screen_text | sed -n '/execute history file cmds.hst:/,$p' |
     python3 -c 'import sys; [print(l[1:47].rstrip()) for l in sys.stdin.read().splitlines()]'
 }
-for i in $(seq 100); do played | grep -qF "finished history file execution" && break; sleep 0.05; done
+for i in $(seq 100); do played | grep -F "finished history file execution" > /dev/null && break; sleep 0.05; done
 [ "$(played | head -4)" = $'execute history file cmds.hst:\ndc 3+3\n00000006 = &6\nDC 0' ] || fail "playback: $(played)"
-played | grep -qF "finished history file execution" || fail "playback did not finish"
+played | grep -F "finished history file execution" > /dev/null || fail "playback did not finish"
 wait_for " VEXILBUG: READY"
 
 keys F5
