@@ -20,6 +20,8 @@
 #include "lib/wwind.h"
 #include "lib/wio.h"
 #include "platform/clock.h"
+#include "platform/idle.h"
+#include "platform/input.h"
 #include "platform/picture.h"
 #include "platform/screen.h"
 
@@ -39,6 +41,7 @@ constexpr const char* kEventFile = "gui.hst";
 constexpr const char* kSnapFile = "gui.scr";
 constexpr const char* kPictureBase = "gui";  // gui.txt and gui.html
 constexpr const char* kOutOfOrder = "OUT OF ORDER HISTORY EVENT, FINISH HISTORY PLAY";
+constexpr const char* kStoppedByUser = "HISTORY PLAY STOPPED BY THE USER";
 // A line: the five numbers, the blank, the text and the period, with room
 // to tell a line that is too long.
 constexpr std::size_t kLineBuf = 5 * 12 + 4 * kEventTextMax + 8;
@@ -203,6 +206,39 @@ int read_event(HistoryEvent* ev) {
   }
 }
 
+// The user takes over from a replay with any key (read here, it does
+// nothing else: it came at a moment the user could not foresee) or by
+// holding Ctrl, whose control menu then opens at the input turn. The replay
+// stops and says so at the next input turn. true then.
+bool user_took_over() {
+  const bool key = platform::key_waiting();
+  if (!key && !(platform::shift_state() & kShiftCtrl)) return false;
+  if (key) platform::read_key();
+  stop_play();
+  std::snprintf(pending_msg, sizeof pending_msg, "%s", kStoppedByUser);
+  return true;
+}
+
+// The pause before the next event, ms long: the screen shows what the last
+// event did, the boards are served when serve is set (the input dispatch's
+// turn; a popup, a menu or a field may be inside a polling pass already),
+// and the replay sleeps until then, or until a key or the board has news.
+// false when the replay stopped meanwhile.
+bool replay_pause(int ms, bool serve) {
+  const std::int64_t end = platform::now_ms() + ms;
+  for (;;) {
+    present();
+    if (user_took_over()) return false;
+    const std::int64_t left = end - platform::now_ms();
+    if (left <= 0) return true;
+    if (serve && history_hooks.poll) {
+      history_hooks.poll();
+      if (!play_inputs) return false;
+    }
+    platform::idle_wait(int(left));
+  }
+}
+
 // The replay is over at the end of its file: the screen is kept in gui.scr
 // and its pictures, and the program is told.
 void end_of_replay() {
@@ -361,9 +397,7 @@ int get_next_event(std::int16_t expected, std::int32_t r[4], char* text, std::si
   }
   HistoryEvent ev;
   for (;;) {
-    // What the last event did is shown before the pause, as a typed input would be.
-    present();
-    platform::wait_ms(play_inputs_slow ? 1000 : 10);
+    if (!replay_pause(play_inputs_slow ? 1000 : 10, expected == 5)) return 0;
     if (answer_held && expected == 4) {
       ev = held_answer;
       answer_held = false;
@@ -376,7 +410,7 @@ int get_next_event(std::int16_t expected, std::int32_t r[4], char* text, std::si
     }
     if (got < 0) return 0;
     if (ev.type == 8) {
-      platform::wait_ms(int(ev.r[0]));
+      if (!replay_pause(int(ev.r[0]), expected == 5)) return 0;
       continue;
     }
     if (ev.type == 7) {
@@ -390,7 +424,8 @@ int get_next_event(std::int16_t expected, std::int32_t r[4], char* text, std::si
     if (ev.type == 4 && expected == 5 && history_hooks.poll && !answer_held) {
       held_answer = ev;
       answer_held = true;
-      for (int i = 0; i < kWindowWaitPolls && answer_held && play_inputs; ++i) history_hooks.poll();
+      for (int i = 0; i < kWindowWaitPolls && answer_held && play_inputs && !user_took_over(); ++i)
+        history_hooks.poll();
       if (!play_inputs) return 0;
       if (!answer_held) continue;  // the popup opened and took its answer
       answer_held = false;
@@ -422,7 +457,10 @@ int whistory_user_fnc(std::int16_t flag) {
   }
   if (flag) {
     ++is_there_anybody_in_here;
-    for (int i = 0; i < kWindowWaitPolls && windows_open == 0 && history_hooks.poll; ++i) history_hooks.poll();
+    for (int i = 0; i < kWindowWaitPolls && windows_open == 0 && history_hooks.poll && play_inputs; ++i) {
+      if (user_took_over()) break;
+      history_hooks.poll();
+    }
     --is_there_anybody_in_here;
     if (windows_open == 0) return 0;
     --windows_open;

@@ -7,6 +7,8 @@
 // file the screen goes into "gui.scr" (hex cells) with its pictures
 // "gui.txt" and "gui.html", and the program is told through history_hooks.
 // Texts keep control bytes as "\xHH", so any field's text can be replayed.
+// The pauses serve the boards and read the keys: any key the user presses,
+// or the held Ctrl, stops the replay ("HISTORY PLAY STOPPED BY THE USER").
 //
 // Event types: 1 field edit, 2 menu choice, 4 popup answer, 5 input (r1: 1
 // mouse press, 2 key, 3 window move, 4 Ctrl watcher), 7 a window the board's

@@ -1,6 +1,6 @@
 # hostwin records its input into gui.hst (-HR, Alt-Y stops) and replays it
 # (-HP): the replay sends the same command, the screen at its end is saved to
-# gui.scr, and the program ends by itself.
+# gui.scr, and the program ends by itself; a slow replay stops at a key.
 source "$(dirname "$0")/lib.sh"
 HOSTWIN="$BUILD/hostwin/hostwin"
 start_pane "$HOSTWIN" -HR 300 0
@@ -22,4 +22,22 @@ wait_for "REPLAY-ENDED" 20
 # characters of the reply with any attribute between them.
 pattern=$(printf '%s' "PC =00001000" | od -An -tx1 | tr -s ' \n' ' ' | sed 's/^ //; s/ $//; s/ /../g')
 grep -Eq "$pattern" "$E2E_TMP/gui.scr" || fail "the replayed reply is not on the saved screen"
+# A slow replay gives way to the user: a key stops it with a message, and
+# the program goes on under the keys (F5 quits).
+t kill-server
+TMUX_SOCK="$E2E_TMP/tmux3.sock"
+rm -f "$E2E_TMP/gui.scr"
+# Each pair of lines types x and sends it: one unknown command every two seconds.
+for i in $(seq 30); do printf '5 2 120 32 0 .\n1 13 0 0 0 x.\n'; done >"$E2E_TMP/gui.hst"
+start_pane "$HOSTWIN" -HS 300 0 ";" echo HOSTWIN-ENDED
+wait_for "Unknown Command: X" 10
+keys Escape
+wait_for "HISTORY PLAY STOPPED BY THE USER" 5
+keys Space
+sent=$(screen_text | grep -c "Unknown Command")
+sleep 2.5
+[ "$(screen_text | grep -c "Unknown Command")" -eq "$sent" ] || fail "the replay went on after the key"
+keys F5
+wait_for "HOSTWIN-ENDED" 5
+[ ! -e "$E2E_TMP/gui.scr" ] || fail "a stopped replay wrote gui.scr"
 echo "hostwin history e2e: ok"

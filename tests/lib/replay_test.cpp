@@ -35,13 +35,14 @@ std::string text_of(const Cells& s) {
 }
 
 // Keeps every screen it was shown, and answers a popup it shows with a
-// blank, as a user who reads it would.
+// blank, as a user who reads it would; not while a replay runs, where a key
+// would stop it.
 class Recorder : public platform::Presenter {
  public:
   void present(platform::Screen& s) override {
     shown.push_back(s.cells());
     if (!answer) return;
-    if (text_of(s.cells()).find("Hit any key") != std::string::npos) answer->key(' ', platform::scan::Space);
+    if (!play_inputs && text_of(s.cells()).find("Hit any key") != std::string::npos) answer->key(' ', platform::scan::Space);
     // A wait that nothing ends (a fault): Esc, as a user would, so that the test fails instead of hanging.
     if (shown.size() > 500) answer->key(27, platform::scan::Esc);
   }
@@ -255,11 +256,11 @@ TEST_F(Replay, APopupTheBoardOpensLaterTakesItsRecordedAnswer) {
     if (++polls == 3) note("answer " + std::to_string(popup_msg(0, "\n     ABORT done     \n")));
     return 0;
   };
-  // Recorded yes; a live answer (the presenter's blank) would say no.
+  // Recorded yes; the popup waits for no live answer.
   write_file("gui.hst", "5 2 59 16 0 .\n4 1 0 0 0 .\n5 2 60 16 0 .\n");
   replay();
   EXPECT_EQ(did, (std::vector<std::string>{"one", "answer 1", "two"}));
-  EXPECT_EQ(polls, 3);
+  EXPECT_EQ(polls, 5) << "one in the pause before each line and the end, one that opens the popup";
   EXPECT_FALSE(rec.ever_showed("OUT OF ORDER"));
   EXPECT_EQ(ended, 1);
 }

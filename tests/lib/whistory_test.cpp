@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "menu_fixture.h"
@@ -35,6 +37,9 @@ bool ended = false;
 wtest::Cells screen_at_end;  // when the replay ended the program
 bool sw_on = false;
 int polls = 0, open_at_poll = 0;
+int wait_polls = 0;                     // the polls made while waiting for a window
+std::function<void()> at_poll;          // what the user does at the next poll
+
 WIND* log_win = nullptr;
 
 void note(const std::string& s) {
@@ -101,11 +106,14 @@ class InputHistory : public MenuTest {
     std::filesystem::current_path(dir);
     did.clear();
     ended = sw_on = false;
-    polls = open_at_poll = 0;
+    polls = open_at_poll = wait_polls = 0;
+    at_poll = nullptr;
     history_hooks = HistoryHooks{
         [] {
           ++polls;
+          if (is_there_anybody_in_here) ++wait_polls;
           if (polls == open_at_poll) wopen(0, nullptr, "BOARD", 50, 14, 70, 18);
+          if (at_poll) std::exchange(at_poll, nullptr)();
           return 0;
         },
         [] { return sw_on; },
@@ -192,21 +200,32 @@ class InputHistory : public MenuTest {
     return platform::now_ms() - t0;
   }
   // Plays the file; true when the replay stopped with a popup holding msg.
-  static ::testing::AssertionResult stops_with(const std::string& file, const std::string& msg) {
+  static ::testing::AssertionResult stops_with(const std::string& file, const std::string& msg,
+                                               std::int16_t slow = 0) {
     write_file("gui.hst", file);
     script.seen.clear();
-    if (play_start(0) != 0) return ::testing::AssertionFailure() << "no replay";
-    for (int turn = 0; turn < 20 && play_inputs; ++turn) {
-      // A blank answers the popup that stops it, Esc leaves a field left waiting.
-      script.keys.assign({key(' '), key(27, 1)});
-      handle_input();
-    }
+    script.keys.clear();
+    if (play_start(slow) != 0) return ::testing::AssertionFailure() << "no replay";
+    answer_once_stopped();
+    for (int turn = 0; turn < 20 && (play_inputs || script.on_poll); ++turn) handle_input();
+    script.on_poll = nullptr;
     if (play_inputs) return ::testing::AssertionFailure() << "still playing";
     if (ended) return ::testing::AssertionFailure() << "the program ended";
     for (const wtest::Cells& s : script.seen)
       for (int row = 1; row <= 25; ++row)
         if (text(s, row).find(msg) != std::string::npos) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "no popup with \"" << msg << "\"";
+  }
+
+  // Once the replay has stopped, a blank answers the popup that says why and
+  // Esc leaves a field left waiting; a key before would stop the replay itself.
+  static void answer_once_stopped() {
+    script.on_poll = [] {
+      if (play_inputs || !msg_active)
+        answer_once_stopped();
+      else
+        script.keys.assign({key(' '), key(27, 1)});
+    };
   }
 
   std::string dir;
@@ -341,24 +360,68 @@ TEST_F(InputHistory, ReplayWaitsForTheWindowsTheBoardOpens) {
   open_at_poll = 3;
   ASSERT_EQ(play_start(0), 0);
   handle_input();
-  EXPECT_EQ(polls, 3);
+  EXPECT_EQ(wait_polls, 2) << "the wait ends at the poll that opened the window";
   EXPECT_EQ(did, std::vector<std::string>{"click 65,24,0"});
   EXPECT_EQ(windows_open, 0);
 
   // A window the board never opens: out of order after the polls run out.
-  polls = 0;
+  polls = wait_polls = 0;
   open_at_poll = 0;
   EXPECT_TRUE(stops_with("7 1 0 0 0 .\n5 1 65 24 0 .\n", "OUT OF ORDER HISTORY EVENT"));
-  EXPECT_EQ(polls, kWindowWaitPolls);
+  EXPECT_EQ(wait_polls, kWindowWaitPolls);
 
   // Without the board's software the marks are passed over.
   sw_on = false;
-  polls = 0;
+  wait_polls = 0;
   write_file("gui.hst", "7 1 0 0 0 .\n5 1 65 24 0 .\n");
   ASSERT_EQ(play_start(0), 0);
   handle_input();
-  EXPECT_EQ(polls, 0);
+  EXPECT_EQ(wait_polls, 0);
   EXPECT_EQ(did.back(), "click 65,24,0");
+}
+
+// A key or the held Ctrl stops a replay wherever it waits: in the pause
+// before an event (slow or not), in a pause line, while the board is to open
+// a window. The key does nothing else; Ctrl opens the control menu. The
+// boards are served during the pauses.
+TEST_F(InputHistory, TheUserStopsAReplayWhereverItWaits) {
+  usr_fnc = [](std::int16_t shift) {
+    if (shift & kShiftCtrl) note("control menu");
+    script.shift = 0;
+    return 0;
+  };
+  const auto f2 = [] { script.keys.assign({ext(kScanF2)}); };
+  const auto ctrl = [] { script.shift = kShiftCtrl; };
+  struct Case {
+    const char* what;
+    const char* file;
+    std::int16_t slow;
+    bool board_sw;
+    std::function<void()> user;
+    std::vector<std::string> did;
+  };
+  const Case cases[] = {
+      {"a key in the slow pause", "5 1 65 24 0 .\n5 1 65 24 0 .\n", 1, false, f2, {"click 65,24,0"}},
+      {"a key in a pause line", "5 1 65 24 0 .\n8 600000 0 0 0 .\n5 1 65 24 0 .\n", 0, false, f2,
+       {"click 65,24,0"}},
+      {"Ctrl held in the pause", "5 1 65 24 0 .\n5 1 65 24 0 .\n", 1, false, ctrl,
+       {"click 65,24,0", "control menu"}},
+      {"a key while the board is to open a window", "5 1 65 24 0 .\n7 1 0 0 0 .\n5 1 65 24 0 .\n", 0, true, f2,
+       {"click 65,24,0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    did.clear();
+    sw_on = c.board_sw;
+    polls = wait_polls = 0;
+    // The first poll is in the pause before the first event; the user acts
+    // at the next one.
+    at_poll = [&c] { at_poll = c.user; };
+    EXPECT_TRUE(stops_with(c.file, "HISTORY PLAY STOPPED BY THE USER", c.slow));
+    EXPECT_EQ(did, c.did);
+    EXPECT_FALSE(ended);
+    EXPECT_LT(wait_polls, kWindowWaitPolls);
+  }
 }
 
 TEST_F(InputHistory, FilesThatCannotBeOpenedAreToldAtTheNextTurn) {
