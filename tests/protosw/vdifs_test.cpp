@@ -380,11 +380,20 @@ TEST_F(Vdifs, ReplayedCtrlOpensTheControlMenuAndRunsItsRecordedEntry) {
   std::fputs("5 4 4 0 0 .\n2 0 4 0 0 .\n1 13 0 0 0 hello.\n", f);
   std::fclose(f);
   win::usr_fnc = protosw::control_poll;
-  keys(" ");  // would answer an out-of-order popup
+  // A blank would answer an out-of-order popup; typed during the replay it would stop it.
+  static std::function<void()> answer_popup;
+  answer_popup = [] {
+    if (win::msg_active)
+      keys(" ");
+    else
+      wtest::script.on_poll = answer_popup;
+  };
+  wtest::script.on_poll = answer_popup;
   ASSERT_EQ(win::play_start(0), 0);
   for (int turn = 0; turn < 10 && win::play_inputs; ++turn) win::handle_input();
   EXPECT_FALSE(seen_text("OUT OF ORDER"));
   EXPECT_EQ(board_sw.inputs, std::vector<std::string>{"hello\n"});
+  wtest::script.on_poll = nullptr;
   win::history_hooks = win::HistoryHooks{};
   std::filesystem::current_path(old_dir);
   std::filesystem::remove_all(tmpl);
