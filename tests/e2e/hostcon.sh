@@ -29,6 +29,12 @@ wait_for "Press <RETURN> to perform the current option"
 keys C-l
 for i in $(seq 40); do screen_text | grep -qF "Press <RETURN>" || break; sleep 0.05; done
 ! screen_text | grep -qF "Press <RETURN>"
+# the Alt stand-in alone opens it, with nothing else typed or sent
+keys 'C-\'
+wait_for "Press <RETURN> to perform the current option" 2
+keys C-l
+for i in $(seq 40); do screen_text | grep -qF "Press <RETURN>" || break; sleep 0.05; done
+! screen_text | grep -qF "Press <RETURN>"
 # select target: board 1 becomes the target; its reply shows
 keys C-t
 wait_for "    1:  ZIC 300,  ZEB 1"
