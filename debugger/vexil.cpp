@@ -47,6 +47,11 @@ void sound_off() { win::Mfun_sound_off(0); }
 // notice that arrives together with its marker needs no further wait.
 bool notice_marker_seen = true;
 
+// The debugger screen came back from the protocol-software screen: its bar
+// is on row 1 again but not the status written over it, which the
+// monitor's prompt sets to ready.
+bool status_owed = false;
+
 bool is_marker(const char* p) { return (p[0] == 'Q' || p[0] == 'R') && p[1] == '\b' && p[2] == ' ' && p[3] == '\b'; }
 
 void forget_echo() {
@@ -97,7 +102,12 @@ int check_output(std::uint8_t* bytes, int len) {
   if (!marker && check_vexil_output()) return 0;
   vexil_sw_run = 0;
   check_debugger_screen();
-  return keep_output(s, len) ? 2 : 1;
+  const int r = keep_output(s, len) ? 2 : 1;
+  if (r == 2 && status_owed) {
+    status_owed = false;
+    k9_print_status(1);
+  }
+  return r;
 }
 
 int keep_output(const char* s, int len) {
@@ -372,6 +382,8 @@ void check_debugger_screen() {
   close_wait_win();
   vexil_sw_screen = win::win_lib_save();
   win::win_lib_restore(debugger_screen);
+  k9_print_status(0);
+  status_owed = true;
 }
 
 void clean_old_output() {
@@ -413,6 +425,7 @@ void reset_vexil_state() {
   wait_win = nullptr;
   draining = false;
   notice_marker_seen = true;
+  status_owed = false;
 }
 
 }  // namespace dbg

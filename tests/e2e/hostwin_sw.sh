@@ -40,6 +40,7 @@ for i in $(seq 100); do [ "$(colours | head -1)" == "$bar_closed" ] && break; sl
 keys F2
 wait_for " F1-GO F2-TRACE F3-R0:R7 F4-MACRO F5-QUIT F8-470SW F10-MENU"
 [[ "$(row 1)" == " HELP     MEMORY    REFRESH   CONTROL   HISTORY"* ]] || fail "debugger bar"
+wait_for " VEXILBUG: READY" 5
 
 # Started again: the kept protocol-software screen, and back once more.
 keys F8
