@@ -12,6 +12,7 @@
 
 #include "debugger/macro.h"
 #include "debugger/mem.h"
+#include "debugger/prog.h"
 #include "debugger/regs.h"
 #include "debugger/vexil.h"
 #include "debugger/windows.h"
@@ -503,6 +504,9 @@ int help_fnc(std::int16_t entry) {
 int go_fnc(std::int16_t) {
   k9_print_status(0);
   send_verbose_cmd("GO");
+  // A run counts down the breakpoints it passed: their counts are read again.
+  k9_refresh_on = 1;
+  refresh_bp();
   k9_refresh_comon_windows();
   k9_print_status(1);
   return 0;
@@ -522,6 +526,7 @@ void reset_ui_state() {
   reset_regs_state();
   reset_macro_state();
   reset_mem_state();
+  reset_prog_state();
   free_lines();
   std::memset(term_buf, 0, sizeof term_buf);
   term_win = nullptr;

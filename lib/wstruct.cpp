@@ -26,13 +26,12 @@ FormState forms;
 
 void form_state_reset() { forms = FormState{}; }
 
+ColourPair field_color{0x101E, 0x1007};
+
 namespace {
 
-// A colour code for colour screens and one for monochrome ones.
-struct Colour {
-  std::int16_t colour, mono;
-};
-constexpr Colour field_color{0x101E, 0x1007}, field_t_color{0x101A, 0x1002}, field_t_s_color{0x100A, 0x1006},
+using Colour = ColourPair;
+constexpr Colour field_t_color{0x101A, 0x1002}, field_t_s_color{0x100A, 0x1006},
     read_only_color{0x101F, 0x100F}, button_color{0x1070, 0x1070}, button_s_color{0x102F, 0x102F},
     button_c_color{0x1074, 0x107F}, button_c_s_color{0x1024, 0x1020}, subfld_color{0x1017, 0x1007},
     toggle_color{0x101B, 0x1007}, toggle_s_color{0x100B, 0x107F};

@@ -68,6 +68,14 @@ struct STRUCT_DESC {
   std::int32_t user_data = 0;
 };
 
+// A colour code for colour screens and one for monochrome ones.
+struct ColourPair {
+  std::int16_t colour, mono;
+};
+// The colour of field values. An owner may set it around the repaint of an
+// item to mark that item, and puts it back afterwards.
+extern ColourPair field_color;
+
 constexpr int kStructWindows = 50;
 constexpr int kLastFieldVal = 80;
 constexpr int kBitItems = 43;  // the flags window's items: two per group and its buttons
