@@ -6,7 +6,10 @@
 #  3. reply: from Enter on a typed command to its reply on the screen
 #     (includes the monitor's own work and tmux's; an upper bound);
 #  4. memory dump: from Enter on the address to the dump window shown, and
-#     on to 256 bytes (three presses on "next"), each to its screen.
+#     on to 256 bytes (three presses on "next"), each to its screen;
+#  5. a TRACE step: F2 to the program window's highlight on the new PC,
+#     against "t" typed into the COMMAND window with autorefresh off (the
+#     terminal alone) to its register display, in the same run.
 # The tmux helpers are the end-to-end tests' (own server socket, cleanup).
 source "$(dirname "$0")/../../tests/e2e/lib.sh" "${1:-build}"
 SIM="$BUILD/sim/ternasim"
@@ -100,3 +103,49 @@ for run in 1 2 3 4 5; do
 done
 echo "dump window opened (64 bytes): $(range "${opens[@]}") (aim < 100 ms; includes tmux and the monitor)"
 echo "dump window paged on to 256 bytes (three next): $(range "${pages[@]}") (aim < 100 ms for each)"
+
+# TRACE, five runs, after one step that starts the board's processor: F2 to
+# the program window showing the new PC (the next row highlighted); "t"
+# typed with autorefresh on, to the program window's next row; then,
+# autorefresh off, "t" typed to its reply in the terminal alone.
+steps=() typed=() alone=()
+# highlight ROW: until the program window's row ROW (screen row) is the PC line.
+highlight() { for i in $(seq 5000); do colours | sed -n "$1p" | grep -q '42mORI' && return 0; sleep 0.002; done; return 1; }
+for run in 1 2 3 4 5; do
+  start_pane TERNA_ZIC=sim "$HOSTWIN" 300 0
+  wait_fast "VEXILBUG: READY"
+  sleep 0.3
+  keys F2  # the first step starts the board's processor: not timed
+  highlight 15
+  sleep 0.2
+  t0=$(now)
+  keys F2
+  highlight 16
+  t1=$(now)
+  steps+=($(((t1 - t0) / 1000000)))
+  sleep 0.2
+  keys -l "t"
+  sleep 0.2
+  t0=$(now)
+  keys Enter
+  highlight 17
+  t1=$(now)
+  typed+=($(((t1 - t0) / 1000000)))
+  keys F10
+  keys r
+  keys Down Down Enter
+  sleep 0.3
+  keys -l "t"
+  sleep 0.2
+  t0=$(now)
+  keys Enter
+  wait_fast "PC =00001010"
+  t1=$(now)
+  alone+=($(((t1 - t0) / 1000000)))
+  stop_pane
+done
+median() { printf '%s\n' "$@" | sort -n | sed -n 3p; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / (b > 0 ? b : 1) }'; }
+echo "TRACE (F2) to the program window: $(range "${steps[@]}") (F2/alone median ratio $(ratio "$(median "${steps[@]}")" "$(median "${alone[@]}")"))"
+echo "t typed, autorefresh on, to the program window: $(range "${typed[@]}") (typed/alone median ratio $(ratio "$(median "${typed[@]}")" "$(median "${alone[@]}")"); aim <= 1.5)"
+echo "t typed, autorefresh off, the terminal alone: $(range "${alone[@]}")"

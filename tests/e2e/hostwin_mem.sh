@@ -1,7 +1,7 @@
 # hostwin's memory windows in a real terminal on a ternasim board: a word
 # edited in the dump window and written reads back the same with MD typed in
 # the COMMAND window; an instruction assembled in the disassembly window is
-# in memory and runs under TRACE.
+# in memory, shows up in the program window and runs under TRACE.
 source "$(dirname "$0")/lib.sh"
 SIM="$BUILD/sim/ternasim"
 HOSTWIN="$BUILD/hostwin/hostwin"
@@ -58,6 +58,8 @@ wait_for " REGISTERS "
 screen_text | grep -qF " MEMORY DUMP " && fail "the dump window is still open"
 click 10 15
 
+# The program window shows the instruction assembled at the PC.
+wait_for "MOVEQ   #\$5,D3"
 keys -l "md 2000:2"
 keys Enter
 wait_for "00002000  0000 4142"
