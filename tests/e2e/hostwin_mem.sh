@@ -3,11 +3,8 @@
 # the COMMAND window; an instruction assembled in the disassembly window is
 # in memory, shows up in the program window and runs under TRACE.
 source "$(dirname "$0")/lib.sh"
-SIM="$BUILD/sim/ternasim"
 HOSTWIN="$BUILD/hostwin/hostwin"
-"$SIM" --card "$E2E_TMP/zic" --boards 1 > "$E2E_TMP/sim.out" &
-E2E_PIDS+=($!)
-for i in $(seq 100); do [ -S "$E2E_TMP/zic" ] && break; sleep 0.05; done
+start_sim "$E2E_TMP/zic" --boards 1
 
 start_pane "TERNA_ZIC=unix:$E2E_TMP/zic $HOSTWIN 300 0; echo AFTER-HOSTWIN rc=\$?"
 wait_for " VEXILBUG: READY"

@@ -3,11 +3,8 @@
 # window stops GO there with the PC line highlighted in the program window;
 # TRACE then moves only the highlight.
 source "$(dirname "$0")/lib.sh"
-SIM="$BUILD/sim/ternasim"
 HOSTWIN="$BUILD/hostwin/hostwin"
-"$SIM" --card "$E2E_TMP/zic" --boards 1 > "$E2E_TMP/sim.out" &
-E2E_PIDS+=($!)
-for i in $(seq 100); do [ -S "$E2E_TMP/zic" ] && break; sleep 0.05; done
+start_sim "$E2E_TMP/zic" --boards 1
 TERNA_ZIC=unix:$E2E_TMP/zic "$BUILD/download/srload" "$BUILD/sim/sample.s19" 300 > "$E2E_TMP/srload.out" 2>&1 ||
   { cat "$E2E_TMP/srload.out" >&2; exit 1; }
 
