@@ -45,6 +45,13 @@ void swapHDR(HDR* h) {
   swaplong(&h->next);
 }
 
+// A transfer that failed because the link went away takes the failure path
+// once: the passes after it find the link down and stay quiet.
+static void transfer_failed(int k) {
+  if (p_lost(k)) link_down[k] = true;
+  CommFailure();
+}
+
 int read_msg(int k) {
   // A link whose far end went away takes the failure path once, then stays
   // quiet until it is opened again (control-B, reset).
@@ -60,7 +67,7 @@ int read_msg(int k) {
   if (!is_req(k)) return 1;
   auto* raw = reinterpret_cast<unsigned char*>(pmsg);
   if (pread(k, raw, 4) < 4) {
-    CommFailure();
+    transfer_failed(k);
     return 1;
   }
   swapPMSG(pmsg);
@@ -71,13 +78,13 @@ int read_msg(int k) {
     return 0;
   }
   if (!p_wait_request(k)) {
-    CommFailure();
+    transfer_failed(k);
     return 1;
   }
   const int keep = len < kPacketData ? len : kPacketData;
   int got = pread(k, pmsg->data, keep);
   if (got < keep) {
-    CommFailure();
+    transfer_failed(k);
     return 1;
   }
   if (len > kPacketData) {

@@ -312,7 +312,12 @@ int serial_reopen(int index, int stop_bits, std::string* error) {
 
 bool serial_is_open(int index) { return valid(index) && ports[size_t(index)].fd >= 0; }
 
-bool serial_lost(int index) { return valid(index) && ports[size_t(index)].lost; }
+bool serial_lost(int index) {
+  if (!valid(index)) return false;
+  const Port& p = ports[size_t(index)];
+  // A network line whose connection ended is gone once its last bytes are read.
+  return p.lost || (p.dropped && p.head == p.tail);
+}
 
 int serial_waiting(int index) {
   if (!valid(index)) return 0;

@@ -33,7 +33,8 @@ bool serial_hung_up(int index);
 // Closes the port and opens its device again (a re-plugged adapter).
 int serial_reopen(int index, int stop_bits, std::string* error);
 // The same as far as the idle wait or a read saw it, without asking the
-// line (no system call: the link tests it on every pass).
+// line (no system call: the link tests it on every pass); a network line
+// whose connection ended counts once nothing received is left to read.
 bool serial_lost(int index);
 // Number of received characters waiting (never blocks).
 int serial_waiting(int index);
