@@ -29,6 +29,7 @@ int abort_reset_done = 0;
 int run_user_sw = 1;
 unsigned long packets_seen = 0;
 bool link_down[kMaxBoards] = {};
+unsigned long link_failures[kMaxBoards] = {};
 int serial_stop_bits = 1;
 bool accept_options = true;
 const char* release_product = "TERNA";
@@ -265,7 +266,13 @@ int com_loop(char* answer) {
   return debugger_ready;
 }
 
+bool link_failed(int n, unsigned long since) {
+  if (n < 0 || n >= kMaxBoards) return false;
+  return link_down[n] || link_failures[n] != since;
+}
+
 void CommFailure() {
+  if (CurrentBoard >= 0 && CurrentBoard < kMaxBoards) ++link_failures[CurrentBoard];
   if (frontend.comm_failure) {
     frontend.comm_failure();
     return;
@@ -297,9 +304,13 @@ void goodbye() {
   std::exit(0);
 }
 
+// A board on a serial line has no abort or reset line: nothing is pulsed,
+// no notice will follow, and the status is left as it stands.
+static bool has_lines(int n) { return !(args[n].flags & kSerialPort); }
+
 void abort_fnc() {
   if (abort_reset_done) return;
-  if (frontend.k9_print_status) frontend.k9_print_status(0);
+  if (frontend.k9_print_status && has_lines(TargetBoard)) frontend.k9_print_status(0);
   pselect(TargetBoard);
   pabort(TargetBoard);
 }
@@ -326,14 +337,14 @@ static void relink_target() {
 
 void soft_fnc() {
   relink_target();
-  if (frontend.k9_print_status) frontend.k9_print_status(0);
+  if (frontend.k9_print_status && has_lines(TargetBoard)) frontend.k9_print_status(0);
   pselect(TargetBoard);
   preset(TargetBoard);
 }
 
 void hard_fnc() {
   relink_target();
-  if (frontend.k9_print_status) frontend.k9_print_status(0);
+  if (frontend.k9_print_status && has_lines(TargetBoard)) frontend.k9_print_status(0);
   pselect(TargetBoard);
   phardreset(TargetBoard);
 }
@@ -360,6 +371,7 @@ void reset_state() {
   run_user_sw = 1;
   packets_seen = 0;
   for (bool& d : link_down) d = false;
+  for (unsigned long& f : link_failures) f = 0;
   serial_stop_bits = 1;
   release_product = "TERNA";
   release_notice = kDefaultNotice;

@@ -43,6 +43,13 @@ extern unsigned long packets_seen;
 // Board k's link went away and its failure was reported (read_msg).
 extern bool link_down[kMaxBoards];
 
+// Failures reported for board k's link (CommFailure), counted: a wait keeps
+// the count it started with and ends when link_failed says so.
+extern unsigned long link_failures[kMaxBoards];
+// Board n's link is down, or failed since its count was `since`: no reply
+// will come over it.
+bool link_failed(int n, unsigned long since);
+
 int isxstr(const char* s);
 int GetArgType(const char* s, int zic);
 void process_args(int argc, char** argv);
