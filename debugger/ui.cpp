@@ -474,7 +474,8 @@ int refresh_fnc(std::int16_t entry) {
   if (entry == 0) {
     k9_print_status(0);
     k9_refresh_windows();
-    k9_print_status(1);
+    // A refresh that the board's failure cut short leaves the debugger busy.
+    if (k9_ready) k9_print_status(1);
     return 0;
   }
   if (entry != 1 && entry != 2) return 0;

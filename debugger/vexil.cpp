@@ -206,7 +206,8 @@ void imply_abort_reset(int in_command) {
   // From the main loop the marker of the notice is still to come, unless it
   // already arrived with or after the notice.
   if (!in_command && !notice_marker_seen) host::debugger_ready = 0;
-  while (!host::debugger_ready) {
+  const unsigned long failures = host::link_failures[host::TargetBoard];
+  while (!host::debugger_ready && !host::link_failed(host::TargetBoard, failures)) {
     const unsigned long seen = host::packets_seen;
     host::com_loop(nullptr);
     if (host::debugger_ready) break;
@@ -229,6 +230,16 @@ void board_send(const char* cmd) {
   // window's own commands keep theirs for the window.
   const bool verbose = show_running;
   show_running = false;
+  // A link that is down takes no command: the debugger stays as it is, and
+  // the user is told (once, not for each window's refresh behind it).
+  if (host::link_down[host::TargetBoard]) {
+    if (!k9_refresh_on) win::error_msg(" The board's link is down.\n  A reset (control menu) connects it again  ");
+    return;
+  }
+  // The board's failure ends every wait below: no reply comes over a link
+  // that failed, and the reset's notice makes the debugger ready again.
+  const unsigned long failures = host::link_failures[host::TargetBoard];
+  const auto failed = [failures] { return host::link_failed(host::TargetBoard, failures); };
   k9_make_busy();
   check_sw_start(cmd);
   std::snprintf(expect_echo, sizeof expect_echo, "%.80s\r", cmd);
@@ -245,12 +256,16 @@ void board_send(const char* cmd) {
     host::com_loop(line);
     // A notice forgets the echo: the board restarted its dialogue and the
     // line is not sent any more.
-    if (host::console_polled || host::num_boards == 0 || !expect_echo[0]) break;
+    if (host::console_polled || host::num_boards == 0 || !expect_echo[0] || failed()) break;
     session::sw.control_poll(0);
     idle_turn(seen);
   } while (!host::debugger_ready);
   if (!sw_init_wait(1)) {
     while (!sw_init_wait(0)) {
+      if (failed()) {
+        close_wait_win();
+        break;
+      }
       const unsigned long seen = host::packets_seen;
       host::com_loop(nullptr);
       idle_turn(seen, 1000);
@@ -258,7 +273,7 @@ void board_send(const char* cmd) {
   }
   const std::int64_t asked = platform::now_ms();
   bool running = false;
-  while (!host::debugger_ready && host::num_boards > 0) {
+  while (!host::debugger_ready && host::num_boards > 0 && !failed()) {
     const unsigned long seen = host::packets_seen;
     host::com_loop(nullptr);
     if (host::debugger_ready) break;

@@ -256,15 +256,20 @@ int send_reply(const char* s) {
   } else {
     std::strncpy(line, s, host::kPacketData);
   }
+  // The board's failure ends the wait: the answer is not delivered.
+  const unsigned long failures = host::link_failures[host::TargetBoard];
+  bool failed = false;
   do {
     const unsigned long seen = host::packets_seen;
     answered = nullptr;
     host::com_loop(line);
     if ((host::console_polled && answered == line) || !session::vexil_sw_run || host::num_boards == 0) break;
+    failed = host::link_failed(host::TargetBoard, failures);
+    if (failed) break;
     control_poll(0);
     session::idle_turn(seen);
   } while (session::vexil_sw_run);
-  return session::vexil_sw_run;
+  return session::vexil_sw_run && !failed;
 }
 
 int control_poll(std::int16_t shift_given) {
