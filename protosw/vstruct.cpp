@@ -75,6 +75,7 @@ struct Form {
   std::string name;
   std::string instance;            // the instance line's text
   std::vector<char> data;
+  std::vector<char> recorded;      // the values as a history being recorded knows them
   bool has_instance = false;
 };
 std::unique_ptr<Form> forms[kStructSlots];
@@ -550,6 +551,7 @@ void vstruct_display(int id, const std::uint8_t* data) {
   STRUCT_DESC* d = vstructs[id];
   d->user_data = num_structs_read;
   data_old_to_new(id, d, bytes.data());
+  forms[id]->recorded = forms[id]->data;
   if (!vstruct_id[id]) {
     vstruct_id[id] = std::int16_t(win::wstruct_open(d));
     if (!vstruct_id[id]) free_form(id);  // no window could be opened: nothing kept
@@ -576,8 +578,20 @@ int vexil_struct_fnc(int act, int val) {
     win::error_msg(" fatal error - action on nonexistent vexil structure");
     return 0;
   }
+  // Values changed where the form is not told (the flags window, the
+  // translation pick list) are recorded before the button that uses them.
+  Form& f = *forms[id];
+  if (vhistory_recording && (d->items[val].type & win::kItemButton)) {
+    for (int i = 0; d->items[i].type; ++i) {
+      const STRUCT_ITEM& it = d->items[i];
+      if (!value_item(it) || (it.type & win::kItemReadOnly) || i == val) continue;
+      if (std::strncmp(d->data + it.ofs, f.recorded.data() + it.ofs, it.len) != 0) vhistory_record_structure(d, i);
+    }
+  }
   vhistory_record_structure(d, val);
   item_chosen(id, wid, d, val);
+  // The form may be gone (quit, stop).
+  if (forms[id] && &forms[id]->desc == d) forms[id]->recorded = forms[id]->data;
   return 0;
 }
 

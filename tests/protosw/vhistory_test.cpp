@@ -106,6 +106,26 @@ TEST_F(History, RecordsTheDialogueInItsLineFormat) {
   EXPECT_EQ(slurp(file), expected);
 }
 
+// A value the form was not told of (the flags window's "done", the pick
+// list) is recorded before the button that writes it.
+TEST_F(History, ValuesChangedBehindTheFormAreRecordedBeforeTheWrite) {
+  keys(file + "\r");
+  protosw::vhistory_start_record(0);
+  option(kLapb, kReadLink, "2\r");
+  const int flags = item_of(kLapbLink, "flags ");
+  STRUCT_DESC* d = form(kLapbLink);
+  std::memcpy(d->data + d->items[flags].ofs, "8dac", 4);
+  const int write = item_of(kLapbLink, "write");
+  choose(kLapbLink, write);
+  protosw::vhistory_end_record(1);
+  const std::string s = slurp(file);
+  const std::string field = "S  84 " + std::to_string(flags) + " 8dac\n";
+  const std::string button = "S  84 " + std::to_string(write) + " 0\n";
+  ASSERT_NE(s.find(field), std::string::npos) << s;
+  EXPECT_LT(s.find(field), s.find(button)) << s;
+  EXPECT_EQ(hex(con->sw.data_of(kLapbLink, 2), 2, 2), "8dac") << "and the board has it";
+}
+
 // The recorded file on a fresh board: the same record, and the board holds
 // the written value; step by step with Enter, then "4" for the rest.
 TEST_F(History, ExecutesAgainPlainAndStepByStep) {
