@@ -391,9 +391,9 @@ void zoom_unfreeze() {
   zoom_kept_fnc = nullptr;
 }
 
-void item_chosen(int id, int wid, STRUCT_DESC* d, int val);
+void item_chosen(int wid, STRUCT_DESC* d, int val);
 
-void button_press(int id, int wid, const STRUCT_DESC* d, int val) {
+void button_press(int wid, const STRUCT_DESC* d, int val) {
   const STRUCT_ITEM& it = d->items[val];
   expected_struct_num = std::int16_t(d->user_data);
   switch (it.col) {
@@ -409,7 +409,7 @@ void button_press(int id, int wid, const STRUCT_DESC* d, int val) {
       struct_in_write = 1;
       struct_sequence(3, wid);
       return;
-    default: (void)id; return;
+    default: return;
   }
 }
 
@@ -437,7 +437,9 @@ void replay(int wid) {
     struct_received = -1;
     ++ignore_prompts;
     if (!send_reply(p)) break;
-    while (session::vexil_sw_run && host::num_boards > 0 && !prompt_asked && struct_received == -1)
+    // The board may also end the option early (an error and its menu).
+    while (session::vexil_sw_run && host::num_boards > 0 && !prompt_asked && struct_received == -1 &&
+           !ready_for_option)
       poll_board_and_control();
   }
   if (ignore_prompts > 0) --ignore_prompts;
@@ -589,7 +591,7 @@ int vexil_struct_fnc(int act, int val) {
     }
   }
   vhistory_record_structure(d, val);
-  item_chosen(id, wid, d, val);
+  item_chosen(wid, d, val);
   // The form may be gone (quit, stop).
   if (forms[id] && &forms[id]->desc == d) forms[id]->recorded = forms[id]->data;
   return 0;
@@ -599,14 +601,14 @@ void vstruct_press(int id, int item) {
   STRUCT_DESC* d = slot_ok(id) ? vstructs[id] : nullptr;
   if (!d || !vstruct_id[id]) return;
   vstruct_medium_reset();
-  button_press(id, vstruct_id[id], d, item);
+  button_press(vstruct_id[id], d, item);
 }
 
 namespace {
-void item_chosen(int id, int wid, STRUCT_DESC* d, int val) {
+void item_chosen(int wid, STRUCT_DESC* d, int val) {
   const STRUCT_ITEM& it = d->items[val];
   if (it.type & win::kItemButton) {
-    button_press(id, wid, d, val);
+    button_press(wid, d, val);
   } else if (value_item(it) && it.len <= 8 && !(it.type & win::kItemReadOnly)) {
     // Typed values are kept as upper-case digits; the board sees them only by "write".
     session::check_x_val(d->data + it.ofs, win::wstruct_last_field_val, it.len);

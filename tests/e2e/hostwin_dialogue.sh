@@ -19,7 +19,7 @@ fresh() {
   start_pane "TERNA_ZIC=unix:$E2E_TMP/zic $HOSTWIN -S 300 0; echo AFTER-HOSTWIN rc=\$?"
   wait_for " VEXILBUG: READY"
   keys F8
-  wait_for " VEXIL menu   Version 0.3 "
+  wait_for " F2-EXIT-470SW F5-QUIT F10-MENU"
 }
 # The HISTORY popup from the bar (its default entry: STOP RECORD).
 history_menu() {
@@ -41,6 +41,7 @@ check_record() {
 }
 
 fresh
+wait_for " VEXIL menu   Version 0.3 "
 gone "PLEASE WAIT"
 history_menu
 keys R
@@ -72,6 +73,7 @@ done
 
 # Executed in a fresh hostwin (the software starts afresh on the board).
 fresh
+wait_for " VEXIL menu   Version 0.3 "
 gone "PLEASE WAIT"
 history_menu
 keys E
@@ -85,6 +87,7 @@ leave
 
 # Step by step: the first action confirmed, then all the rest.
 fresh
+wait_for " VEXIL menu   Version 0.3 "
 gone "PLEASE WAIT"
 history_menu
 keys Down Down Enter  # SLOW EXECUTE HISTORY FILE
