@@ -78,7 +78,13 @@ void usage() {
       "leaves the field being edited. Holding Ctrl opens the control menu\n"
       "(shell, abort, reset, hard reset, input to the user program, exit), also\n"
       "while the host waits for the board. Alt-P writes the screen as it is to\n"
-      "gui-<date>-<time>.txt and .html, on every screen.\n%s"
+      "gui-<date>-<time>.txt and .html, on every screen.\n"
+      "The protocol-software screen (-S): F2 leaves the software, F10 its bar\n"
+      "(MENUS, HISTORY, CONTROL). A record is a form: w writes it to the board,\n"
+      "r reads it again, s scans to another frame, stop ends a zoom; a right\n"
+      "press on a field opens its flags window or value names. HISTORY records\n"
+      "the dialogue into a file and executes it again (step by step if asked);\n"
+      "VEXILsw.hst in the current directory is executed when F8 starts it.\n%s"
       "\n"
       "%s",
       host::kBoardArgumentsHelp, platform::stand_in_help().c_str(), host::kHostExitHelp);
