@@ -267,6 +267,7 @@ void console_out(const std::uint8_t* data, int len) {
       write_text(line);
     }
   }
+  win.sync();  // the lines of this packet, and the cursor, onto the screen
 }
 
 void release_check(int c1, int c2) {

@@ -35,25 +35,25 @@ void Screen::clear(std::uint8_t attr) {
   mark_all_dirty();
 }
 
-void Screen::scroll_up(int top, int bottom, std::uint8_t attr) {
+void Screen::scroll_up(int top, int bottom, std::uint8_t attr, int n) {
   if (top < 1) top = 1;
   if (bottom > kScreenRows) bottom = kScreenRows;
-  if (top > bottom) return;
-  for (int r = top; r < bottom; ++r) {
-    auto& dst = cells_[std::size_t(r - 1)];
-    const auto& src = cells_[std::size_t(r)];
-    if (dst != src) {
-      dst = src;
-      dirty_[std::size_t(r - 1)] = true;
-    }
-  }
-  auto& last = cells_[std::size_t(bottom - 1)];
+  if (top > bottom || n < 1) return;
+  if (n > bottom - top + 1) n = bottom - top + 1;
   const Cell blank{' ', attr};
-  for (Cell& c : last) {
-    if (!(c == blank)) {
-      c = blank;
-      dirty_[std::size_t(bottom - 1)] = true;
+  for (int r = top; r <= bottom; ++r) {
+    auto& dst = cells_[std::size_t(r - 1)];
+    if (r + n <= bottom) {
+      const auto& src = cells_[std::size_t(r + n - 1)];
+      if (dst == src) continue;
+      dst = src;
+    } else {
+      bool same = true;
+      for (const Cell& c : dst) same = same && c == blank;
+      if (same) continue;
+      dst.fill(blank);
     }
+    dirty_[std::size_t(r - 1)] = true;
   }
 }
 

@@ -31,9 +31,9 @@ class Screen {
   // Writes text at (col, row) in one attribute, cut at the right edge.
   void write_text(int col, int row, std::string_view text, std::uint8_t attr);
   void clear(std::uint8_t attr = 0x07);
-  // Moves rows top+1..bottom up by one and blanks row bottom in attr (a
-  // text window's line feed on its last row): one move of whole rows.
-  void scroll_up(int top, int bottom, std::uint8_t attr);
+  // Moves rows top+n..bottom up by n and blanks the n rows at the bottom in
+  // attr (a text window's line feeds on its last row): whole rows at once.
+  void scroll_up(int top, int bottom, std::uint8_t attr, int n = 1);
   Cell at(int col, int row) const;  // (1-based); blank outside
   void set(int col, int row, Cell c);
 

@@ -88,6 +88,28 @@ TEST_F(Console, ScreenControlBytes) {
   }
 }
 
+// Many lines scrolled in at once, in one packet or split anywhere, leave the
+// screen as line after line would: the last 23 lines, an empty row 24, the
+// cursor on it, and a highlighted line keeping its colour.
+TEST_F(Console, LinesScrolledInOnePacketOrManyLeaveTheSameScreen) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) {
+    if (i == 30) text += "\x87";
+    text += "line " + std::to_string(i) + "\r\n";
+    if (i == 30) text += "\x88";
+  }
+  for (std::size_t chunk : {text.size(), std::size_t(7), std::size_t(1)}) {
+    con::screen_setup();
+    for (std::size_t at = 0; at < text.size(); at += chunk) out(text.substr(at, chunk));
+    for (int row = 1; row <= 23; ++row) EXPECT_EQ(trimmed(row), "line " + std::to_string(16 + row)) << chunk;
+    EXPECT_EQ(trimmed(24), "") << chunk;
+    EXPECT_EQ(platform::screen().at(1, 14).attr, con::highlight()) << chunk;  // line 30
+    EXPECT_EQ(platform::screen().at(1, 15).attr, 0x07) << chunk;
+    EXPECT_EQ(platform::screen().cursor_row(), 24);
+    EXPECT_EQ(platform::screen().cursor_col(), 1);
+  }
+}
+
 TEST_F(Console, HighlightColoursFollowTheDisplay) {
   out("\x87h\x88n");
   EXPECT_EQ(platform::screen().at(1, 1).attr, 0x71);
