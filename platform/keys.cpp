@@ -278,9 +278,13 @@ void KeyDecoder::feed_char(char32_t c, std::deque<InputEvent>& out) {
         state_ = c == '[' ? State::Csi : State::Ss3;
         seq_.clear();
       } else if (c == 27) {
-        if (meta_) emit_key(with_alt(char_key(27)), out);
-        meta_ = !meta_;
+        // ESC ESC is two Esc presses typed quickly, unless a sequence
+        // follows (ESC before a function key's sequence is Alt). A third
+        // ESC settles the first as a plain Esc.
+        if (meta_) emit_key(char_key(27), out);
+        meta_ = true;
       } else {
+        if (meta_) emit_key(char_key(27), out);
         state_ = State::Ground;
         meta_ = false;
         emit_key(with_alt(key_of_char(c)), out);
@@ -346,7 +350,7 @@ void KeyDecoder::feed_char(char32_t c, std::deque<InputEvent>& out) {
 
 void KeyDecoder::abandon(std::deque<InputEvent>& out) {
   // What looked like a sequence was typed: ESC + '[' is Alt+[, the rest keys.
-  if (meta_) emit_key(with_alt(char_key(27)), out);
+  if (meta_) emit_key(char_key(27), out);
   emit_key(with_alt(char_key(state_ == State::Ss3 ? 'O' : '[')), out);
   std::string rest;
   rest.swap(seq_);
@@ -357,7 +361,8 @@ void KeyDecoder::abandon(std::deque<InputEvent>& out) {
 
 void KeyDecoder::flush(std::deque<InputEvent>& out) {
   if (state_ == State::Esc) {
-    emit_key(meta_ ? with_alt(char_key(27)) : char_key(27), out);
+    if (meta_) emit_key(char_key(27), out);
+    emit_key(char_key(27), out);
     state_ = State::Ground;
     meta_ = false;
   } else if (state_ == State::Skip || state_ == State::X10) {
@@ -376,6 +381,7 @@ void KeyDecoder::flush(std::deque<InputEvent>& out) {
 
 void KeyDecoder::feed_key(TermKey k, std::uint8_t mods, std::deque<InputEvent>& out) {
   if (state_ == State::Esc) {
+    if (meta_) emit_key(char_key(27), out);
     mods |= kModAlt;  // ESC before a function key: Alt
     state_ = State::Ground;
     meta_ = false;

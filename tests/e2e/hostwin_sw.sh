@@ -20,20 +20,16 @@ for i in $(seq 100); do screen_text | grep -qF "PLEASE WAIT" || break; sleep 0.0
 ! screen_text | grep -qF "PLEASE WAIT" || fail "PLEASE WAIT stayed"
 ! screen_text | grep -qF "exit 470SW" || fail "plain console text shown"
 
-# F10 opens the bar on HISTORY; Enter its menu; Esc twice leaves it. The
-# second Esc goes once the first was taken (two read together are one
-# Alt+Esc), and F2 only once the bar is drawn as closed again: in the bar F2
-# is HISTORY's key.
+# F10 opens the bar on HISTORY; Enter its menu; Esc twice, typed quickly,
+# leaves menu and bar, and F2 then ends the software (in the bar F2 would
+# be HISTORY's key).
 bar_closed=$(colours | head -1)
 keys F10
 keys Enter
 wait_for " SLOW EXECUTE HISTORY FILE "
-keys Escape
-for i in $(seq 40); do screen_text | grep -qF "SLOW EXECUTE" || break; sleep 0.05; done
-! screen_text | grep -qF "SLOW EXECUTE" || fail "menu stayed open"
-sleep 0.3
-keys Escape
+keys Escape Escape
 for i in $(seq 100); do [ "$(colours | head -1)" == "$bar_closed" ] && break; sleep 0.05; done
+! screen_text | grep -qF "SLOW EXECUTE" || fail "menu stayed open"
 [ "$(colours | head -1)" == "$bar_closed" ] || fail "bar stayed open"
 
 # F2 ends the software ("000"); the monitor's prompt brings the debugger back.

@@ -68,8 +68,12 @@ const Case kCases[] = {
     {"alt letter", "\x1bx", "00/2D/08"},
     {"alt capital", "\x1bX", "00/2D/08"},
     {"alt digit row", "\x1b" "1\x1b" "0\x1b-", "00/78/08 00/81/08 00/82/08"},
-    {"alt escape", "\x1b\x1b", "00/01/08"},
+    {"escape twice is two escapes", "\x1b\x1b", "1B/01/00 1B/01/00"},
+    {"escape three times", "\x1b\x1b\x1b", "1B/01/00 1B/01/00 1B/01/00"},
+    {"escape then alt letter", "\x1b\x1bx", "1B/01/00 00/2D/08"},
+    {"escape then unfinished csi", "\x1b\x1b[", "1B/01/00 00/1A/08"},
     {"alt cursor key", "\x1b\x1b[A", "00/98/08"},
+    {"alt escape reported as such", "\x1b[27;3u\x1b[27;3;27~", "00/01/08 00/01/08"},
     {"alt enter", "\x1b\r", "00/1C/08"},
     // CSI and SS3 function keys with xterm modifiers.
     {"arrows", "\x1b[A\x1b[B\x1b[C\x1b[D", "00/48/00 00/50/00 00/4D/00 00/4B/00"},
