@@ -103,7 +103,11 @@ int parse_board(const char* arg, std::uint16_t* base, int* zeb) {
   return 0;
 }
 
-int parse_hex32(const char* arg, std::uint32_t* value) { return parse_hex(arg, 0xFFFFFFFFu, value); }
+int parse_hex32(const char* arg, std::uint32_t* value) {
+  // Offsets are often typed the C way (-add 0x10000), which %x reads too.
+  if (arg && arg[0] == '0' && (arg[1] == 'x' || arg[1] == 'X')) arg += 2;
+  return parse_hex(arg, 0xFFFFFFFFu, value);
+}
 
 void sys_error(DL_TOOL& t, const char* what, int errnum) {
   std::fprintf(t.err, "%s: %s\n", what, std::strerror(errnum));

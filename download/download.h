@@ -77,7 +77,8 @@ int hex_value(char c);
 // Reads the board argument: hexadecimal digits only; the low three bits are
 // the ZEB number, the rest the card base. 0, or -1 when it is not a board.
 int parse_board(const char* arg, std::uint16_t* base, int* zeb);
-// Reads a 32-bit hexadecimal offset (digits only, at most 8 significant). 0 or -1.
+// Reads a 32-bit hexadecimal offset (digits only, at most 8 significant, after
+// an optional 0x). 0 or -1.
 int parse_hex32(const char* arg, std::uint32_t* value);
 
 // The system error text of errnum after what, as perror writes it, on t.err.

@@ -74,6 +74,8 @@ TEST_F(Srload, OffsetsMoveEveryAddressWithWrapAround) {
       {{f, "-sub", "10000", f, "300"}, 0xFFFF1000, 0xFFFF0400},
       {{"-add", "FFFFF000", f, "300"}, 0x0000, 0xFFFFF400},
       {{"-add", "10000", "-sub", "800", f, "300"}, 0x0800, 0xFFFFFC00},  // the last one replaces
+      {{"-add", "0x10000", f, "300"}, 0x11000, 0x10400},  // the C prefix, as users type it
+      {{"-sub", "0X800", f, "300"}, 0x0800, 0xFFFFFC00},
   };
   for (const auto& c : cases) {
     card->strobed.clear();
@@ -133,6 +135,8 @@ TEST_F(Srload, CommandLineErrors) {
       {{"-add", "300"}, 1, "Usage: srload [-g] file board\n", ""},
       {{"-sub", "12G", "300"}, 1, "", "Bad offset: 12G\n"},
       {{"-add", "100000000", "300"}, 1, "", "Bad offset: 100000000\n"},
+      {{"-add", "0x", "f", "300"}, 1, "", "Bad offset: 0x\n"},
+      {{"-add", "0x0x10", "f", "300"}, 1, "", "Bad offset: 0x0x10\n"},
       {{"-g", "300"}, 0, "", ""},
       {{"missing.s19", "300"}, 2, "", "missing.s19: No such file or directory\n"},
       {{"--timeout", "f", "300"}, 1, "", "srload: --timeout takes whole seconds from 1 to 86400, not \"f\"\n"},
