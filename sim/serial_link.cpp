@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -81,6 +82,10 @@ std::unique_ptr<SerialLink> SerialLink::listen_tcp(std::unique_ptr<Board> board,
 void SerialLink::accept_host() {
   int c = ::accept4(listen_fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
   if (c < 0) return;
+  // A host that closed its end just before the next one connected has not
+  // been read to its end yet: it is gone, and the newcomer takes the line.
+  pollfd p{fd_, POLLRDHUP, 0};
+  if (fd_ >= 0 && ::poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR))) host_gone();
   if (fd_ >= 0) {
     ::close(c);  // one host per line: two would take each other's packets
     return;
