@@ -144,3 +144,26 @@ TEST_F(Screen, SoftwareStartNeedsOptionS) {
 }
 
 }  // namespace
+
+TEST_F(Screen, AutorefreshOffRefreshesAfterTraceOnly) {
+  sim::Board& b = board();
+  dbg::create_screen();
+  auto sent_since = [&](std::size_t from, const std::string& line) {
+    return std::find(b.answers().begin() + std::ptrdiff_t(from), b.answers().end(), line) != b.answers().end();
+  };
+  dbg::refresh_fnc(2);
+  std::size_t from = b.answers().size();
+  type_line("dc 5");
+  EXPECT_TRUE(sent_since(from, "dc 5\r"));
+  EXPECT_FALSE(sent_since(from, "RD\r")) << "a typed command refreshes nothing";
+  EXPECT_FALSE(sent_since(from, "BR\r"));
+  from = b.answers().size();
+  dbg::trace_fnc(0);
+  EXPECT_TRUE(sent_since(from, "T\r"));
+  EXPECT_TRUE(sent_since(from, "RD\r")) << "TRACE refreshes the registers";
+  EXPECT_TRUE(sent_since(from, "DC 0\r"));
+  dbg::refresh_fnc(1);
+  from = b.answers().size();
+  type_line("dc 6");
+  EXPECT_TRUE(sent_since(from, "RD\r")) << "autorefresh on again";
+}
