@@ -44,21 +44,19 @@ keys w
 wait_for "00001002  ORI.B   #\$0,D0"
 wait_for " VEXILBUG: READY"
 # Both windows close (the dump by a press on its quit button: the first
-# press activates it unless it is active already, drawn with a double
-# frame); a press on the COMMAND window gives it the keys again. A second
-# press goes only once the first is seen taken: behind the button lies the
-# REGISTERS form.
-dump_active() { screen_text | grep -F " MEMORY DUMP " | grep -qF "╔"; }
+# press activates it unless it is active already, and a double frame does
+# not always tell); a press on the COMMAND window gives it the keys again.
+# A second press goes only after a generous bound: behind the button lies
+# the REGISTERS form.
+dump_gone() {
+  local i
+  for ((i = 0; i < $1 * 20; i++)); do screen_text | grep -qF " MEMORY DUMP " || return 0; sleep 0.05; done
+  return 1
+}
 keys q
 wait_for "00002000  0000 4142"
-if ! dump_active; then
-  click 12 8
-  for i in $(seq 200); do dump_active && break; sleep 0.05; done
-  dump_active || fail "a press does not activate the dump window"
-fi
 click 12 8
-for i in $(seq 200); do screen_text | grep -qF " MEMORY DUMP " || break; sleep 0.05; done
-screen_text | grep -qF " MEMORY DUMP " && fail "the dump window is still open"
+dump_gone 3 || { click 12 8; dump_gone 10; } || fail "the dump window is still open"
 wait_for " REGISTERS "
 click 10 15
 
