@@ -35,12 +35,12 @@
 namespace platform {
 namespace {
 
-// Sequences curses does not send itself: button-event mouse tracking (drags),
-// and the kitty keyboard protocol (query, push flags, pop). The flags pushed:
+// Sequences curses does not send itself: mouse tracking with presses,
+// releases and drags (1000, 1002) reported in the SGR form (1006), and the
+// kitty keyboard protocol (query, push flags, pop). The flags pushed:
 // 1 disambiguate, 2 press/release events, 8 every key as an escape code,
 // 16 with its text (so shifted characters are right on any layout).
-constexpr const char* kDragOn = "\033[?1002h";
-constexpr const char* kDragOff = "\033[?1002l";
+constexpr const char* kMouseOn = "\033[?1000h\033[?1002h\033[?1006h";
 constexpr const char* kMouseOff = "\033[?1002l\033[?1006l\033[?1000l";
 constexpr const char* kKittyQuery = "\033[?u\033[c";
 constexpr const char* kKittyPush = "\033[>27u";
@@ -113,8 +113,7 @@ struct Term {
   int pair_base = 0;  // curses pair of colour_pair() 0
   std::bitset<256> pairs_made;
   bool mouse = false, kitty = false, linux_console = false;
-  mmask_t mouse_mask = 0;
-  int held_buttons = 0;  // as the mouse reports told
+  std::string mouse_prefix;  // the start of a mouse report, as curses names it (kmous)
   std::vector<CursesKey> extended;
   KeyDecoder dec;
   std::deque<InputEvent> early;  // keys typed while the start-up replies came
@@ -253,47 +252,6 @@ bool map_curses_key(int code, TermKey& key, std::uint8_t& mods) {
       return true;
     }
   return false;
-}
-
-void push_mouse(std::deque<InputEvent>& out, MouseAction a, int button, int col, int row) {
-  out.push_back(InputEvent::of(MouseEvent{a, button, col, row}));
-}
-
-void read_mouse(std::deque<InputEvent>& out) {
-  Term& t = T();
-  MEVENT ev{};
-  if (getmouse(&ev) != OK) return;
-  int col = ev.x + 1, row = ev.y + 1;
-  struct Buttons {
-    mmask_t pressed, released, clicked;
-  };
-  static const Buttons kButtons[2] = {{BUTTON1_PRESSED, BUTTON1_RELEASED, BUTTON1_CLICKED},
-                                      {BUTTON3_PRESSED, BUTTON3_RELEASED, BUTTON3_CLICKED}};
-  bool reported = false;
-  for (int b = 0; b < 2; ++b) {
-    int bit = 1 << b;
-    if (ev.bstate & kButtons[b].pressed) {
-      // Some terminals repeat the press while dragging: that is motion.
-      if (t.held_buttons & bit) {
-        push_mouse(out, MouseAction::Move, t.held_buttons, col, row);
-      } else {
-        t.held_buttons |= bit;
-        push_mouse(out, MouseAction::Press, b, col, row);
-      }
-      reported = true;
-    }
-    if (ev.bstate & kButtons[b].released) {
-      t.held_buttons &= ~bit;
-      push_mouse(out, MouseAction::Release, b, col, row);
-      reported = true;
-    }
-    if (ev.bstate & kButtons[b].clicked) {
-      push_mouse(out, MouseAction::Press, b, col, row);
-      push_mouse(out, MouseAction::Release, b, col, row);
-      reported = true;
-    }
-  }
-  if (!reported && (ev.bstate & REPORT_MOUSE_POSITION)) push_mouse(out, MouseAction::Move, t.held_buttons, col, row);
 }
 
 void read_replies() {
@@ -477,7 +435,9 @@ void TerminalInput::poll(std::deque<InputEvent>& out) {
     if (r != KEY_CODE_YES) {
       t.dec.feed_char(char32_t(wch), out);
     } else if (wch == KEY_MOUSE) {
-      read_mouse(out);
+      // Curses matched the start of a mouse report; the rest follows as
+      // characters, and the decoder reads the whole report.
+      for (char c : t.mouse_prefix) t.dec.feed_char(char32_t(std::uint8_t(c)), out);
     } else if (wch == KEY_RESIZE) {
       t.resized = true;
     } else {
@@ -500,7 +460,7 @@ bool TerminalInput::has_mouse() const { return T().mouse; }
 void leave_terminal() {
   Term& t = T();
   if (t.kitty) write_str(t.out_fd, kKittyPop);
-  if (t.mouse) write_str(t.out_fd, kDragOff);
+  if (t.mouse) write_str(t.out_fd, kMouseOff);
   endwin();
   if (t.saved_ok) tcsetattr(t.in_fd, TCSANOW, &t.saved);
 }
@@ -508,10 +468,7 @@ void leave_terminal() {
 void enter_terminal() {
   Term& t = T();
   doupdate();  // curses takes the terminal back
-  if (t.mouse) {
-    mousemask(t.mouse_mask, nullptr);
-    write_str(t.out_fd, kDragOn);
-  }
+  if (t.mouse) write_str(t.out_fd, kMouseOn);
   if (t.kitty) write_str(t.out_fd, kKittyPush);
   clearok(curscr, TRUE);
   t.shown.invalidate();
@@ -601,20 +558,18 @@ int terminal_open(const TerminalOptions& o) {
   find_extended_keys();
   t.mouse = false;
   if (o.mouse) {
-    t.mouse_mask = mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON3_PRESSED | BUTTON3_RELEASED |
-                                 REPORT_MOUSE_POSITION,
-                             nullptr);
-    t.mouse = t.mouse_mask != 0;
-    if (t.mouse) {
-      mouseinterval(0);
-      write_str(t.out_fd, kDragOn);
-    }
+    // The reports are decoded here, not by curses: curses keeps only one of
+    // several reports that arrive in one read, so a quick click or drag
+    // (or one over a slow link) would lose its press.
+    const char* km = tigetstr("kmous");
+    t.mouse_prefix = km && km != reinterpret_cast<char*>(-1) ? km : "";
+    t.mouse = !t.mouse_prefix.empty();
+    if (t.mouse) write_str(t.out_fd, kMouseOn);
   }
   int bits;
   t.linux_console = linux_shift(t.in_fd, bits);
   t.kitty = false;
   t.dec = KeyDecoder{};
-  t.held_buttons = 0;
   t.resized = true;
   t.cursor_state = -1;
   wnoutrefresh(stdscr);

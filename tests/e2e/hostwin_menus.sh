@@ -37,6 +37,10 @@ screen_text | grep -qF " VEXIL menu   Version 0.3 " || fail "main menu gone"
 
 keys F2
 wait_for " F1-GO F2-TRACE"
+# A click whose press and release come in one read (a quick click, a slow
+# link) is not lost: on the F3 legend item it opens the offset registers.
+keys -l $'\e[<0;18;25M\e[<0;18;25m'
+wait_for " OFFSET REGISTERS " 5
 keys F5
 wait_for "AFTER-HOSTWIN rc=0"
 echo "hostwin_menus e2e: ok"

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/input.h"
 #include "platform/terminal.h"
@@ -164,6 +165,43 @@ TEST(Terminal, WithoutKittyCursesKeysAndMouseReportsArriveAsPcEvents) {
   }));
   EXPECT_EQ(platform::mouse_releases(0), 1);
   platform::terminal_close();
+  platform::set_input_source(nullptr);
+}
+
+// Reports that arrive in one read (a quick click or drag, a slow link) are
+// all kept: the press is seen where it happened, then the motion, then the
+// release.
+TEST(Terminal, MouseReportsInOneReadAreAllKept) {
+  FakeTerminal ft(false);
+  ASSERT_EQ(platform::terminal_open(options(ft.slave())), 0);
+  platform::set_input_source(&platform::terminal_input());
+  EXPECT_TRUE(ft.wrote("\033[?1006h")) << "reports asked for in the SGR form";
+  ASSERT_TRUE(platform::mouse_reset());
+  ft.type("\033[<0;10;2M\033[<32;20;3M\033[<32;30;4M\033[<0;30;4m");
+  struct Seen {
+    int col, row, buttons;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> seen;
+  int presses = 0, releases = 0;
+  EXPECT_TRUE(eventually([&] {
+    Seen s{};
+    platform::mouse_read(&s.col, &s.row, &s.buttons);
+    // Readings before the reports came show the pointer where it was.
+    if ((!seen.empty() || s.buttons) && (seen.empty() || !(seen.back() == s))) seen.push_back(s);
+    presses += platform::mouse_presses(0);
+    releases += platform::mouse_releases(0);
+    return releases > 0;
+  }));
+  EXPECT_EQ(presses, 1);
+  EXPECT_EQ(releases, 1);
+  ASSERT_GE(seen.size(), 3u);
+  EXPECT_EQ(seen[0], (Seen{10, 2, 1}));
+  EXPECT_EQ(seen[seen.size() - 2], (Seen{30, 4, 1}));
+  EXPECT_EQ(seen.back(), (Seen{30, 4, 0}));
+  ft.clear();
+  platform::terminal_close();
+  EXPECT_TRUE(ft.wrote("\033[?1006l"));
   platform::set_input_source(nullptr);
 }
 
