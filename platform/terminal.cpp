@@ -561,9 +561,11 @@ int terminal_open(const TerminalOptions& o) {
     // The reports are decoded here, not by curses: curses keeps only one of
     // several reports that arrive in one read, so a quick click or drag
     // (or one over a slow link) would lose its press.
+    // An xterm without kmous in its entry still reports: its reports then
+    // reach the decoder as plain characters.
     const char* km = tigetstr("kmous");
     t.mouse_prefix = km && km != reinterpret_cast<char*>(-1) ? km : "";
-    t.mouse = !t.mouse_prefix.empty();
+    t.mouse = !t.mouse_prefix.empty() || (term && std::strstr(term, "xterm"));
     if (t.mouse) write_str(t.out_fd, kMouseOn);
   }
   int bits;
