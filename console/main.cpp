@@ -37,7 +37,7 @@ void fatal_out(const char* text) { con::win.write(text); }
 
 void usage() {
   std::printf(
-      "Usage: hostcon [--pcap FILE] [--log FILE] board...\n"
+      "Usage: hostcon [--pcap FILE] [--log FILE] [--files-root DIR] board...\n"
       "\n"
       "The console host: the target board's console on this terminal, keystrokes\n"
       "to the board, trace and management messages into vexil.ev, errors into\n"
@@ -51,6 +51,8 @@ void usage() {
       "               tshark or Wireshark: tshark -r FILE)\n"
       "  --log FILE   write the board's console text into FILE, one line at a\n"
       "               time, stamped with the host time and the board number\n"
+      "  --files-root DIR  the folder that the board's file requests stay in\n"
+      "               (default: the working directory)\n"
       "\n"
       "%s"
       "\n"

@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "host/mng.h"
+#include "host/mng/confine.h"
 #include "host/seam.h"
 #include "host/zeb.h"
 #include "platform/about.h"
@@ -47,7 +49,9 @@ const char kBoardArgumentsHelp[] =
     "               the one at PATH; io: real I/O ports (root)\n"
     "  TERNA_COMn   device of COMn (default /dev/ttyS0-3), or a serial server's\n"
     "               line: tcp:HOST:PORT (raw) or rfc2217:HOST:PORT (telnet)\n"
-    "  NO_COLOR     set and not empty: no colours\n";
+    "  NO_COLOR     set and not empty: no colours\n"
+    "  TERNA_FILES_ROOT  the folder the board's file requests stay in, as\n"
+    "               --files-root (which wins); default: the working directory\n";
 
 const char kHostExitHelp[] =
     "Exit status: 0 after exit; 1 a board's link or vexil.err could not be\n"
@@ -95,12 +99,31 @@ int GetArgType(const char* s, int zic) {
   return names_serial_device(s) ? 4 : 0;
 }
 
+// --files-root DIR or --files-root=DIR at argv[*i]: takes it (and its
+// value) and returns true.
+static bool files_root_option(int argc, char** argv, int* i, const char** root) {
+  static const char kOpt[] = "--files-root";
+  const char* s = argv[*i];
+  const std::size_t n = sizeof kOpt - 1;
+  if (std::strncmp(s, kOpt, n) != 0 || (s[n] != '\0' && s[n] != '=')) return false;
+  if (s[n] == '=') {
+    *root = s + n + 1;
+  } else if (*i + 1 < argc) {
+    *root = argv[++*i];
+  } else {
+    std::fprintf(stderr, "Warning: %s needs a folder. Ignored\n", kOpt);
+  }
+  return true;
+}
+
 void process_args(int argc, char** argv) {
   for (auto& a : args) a.flags = 0;
   num_boards = 0;
   int zic = -1;
+  const char* root = std::getenv("TERNA_FILES_ROOT");
   for (int i = 1; i < argc && num_boards < kMaxBoards; ++i) {
     const char* s = argv[i];
+    if (files_root_option(argc, argv, &i, &root)) continue;
     switch (GetArgType(s, zic)) {
       case 2: {
         unsigned v = 0;
@@ -164,6 +187,11 @@ void process_args(int argc, char** argv) {
         zic = -1;
         break;
     }
+  }
+  std::string why;
+  if (files_root_set(root, &why) != 0) {
+    std::fprintf(stderr, "Fatal error: files root %s\n", why.c_str());
+    std::exit(1);
   }
 }
 
@@ -380,6 +408,7 @@ void reset_state() {
   control = 0;
   status = 0;
   frontend = FrontEnd{};
+  files_root_reset();
 }
 
 }  // namespace host

@@ -57,6 +57,8 @@ void usage() {
       "  -HR, -HP, -HS   record input events into gui.hst (Alt-Y stops) / replay\n"
       "       them / replay them slowly, one a second; the screen at the end of a\n"
       "       replay goes to gui.scr, and as pictures to gui.txt and gui.html\n"
+      "  --files-root DIR  the folder that the board's file requests stay in\n"
+      "       (default: the working directory)\n"
       "  -h, --help   this text\n"
       "  --version    the suite version\n"
       "\n"

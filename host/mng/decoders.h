@@ -134,6 +134,9 @@ int mng_fprintf(MSG* m);
 int mng_fbin2hex(MSG* m);
 void mng_fprthex(std::FILE* f, const unsigned char* line, int length, long address);
 
+// Files the board may hold open at once; further opens are refused, so that
+// the host's own descriptors (logs, terminal, links) never run out.
+constexpr int kMaxBoardFiles = 64;
 // The file behind a handle the host gave out, or nullptr.
 std::FILE* mng_file(std::uint32_t handle);
 // Closes every file opened for the board (host exit, tests).

@@ -8,8 +8,11 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
+#include <unistd.h>
 
 #include "host/host.h"
+#include "host/mng/confine.h"
 #include "host/mng/decoders.h"
 #include "host/mng/modules.h"
 
@@ -78,18 +81,50 @@ void put_be32(std::uint8_t* p, std::uint32_t v) {
   p[3] = std::uint8_t(v);
 }
 
+// The file name as the log shows it: control bytes and bytes above 0x7E as \xHH.
+std::string printable(const std::string& name) {
+  std::string out;
+  for (unsigned char c : name) {
+    if (c >= 0x20 && c < 0x7F) {
+      out += char(c);
+    } else {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+
 int open_file(MSG* m, const char* mode) {
   std::uint8_t* p = params(m);
   const std::string name(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), std::size_t(msg_room(m))));
+  const unsigned type = m->hdr.type;
   int r = 0;
   std::uint32_t handle = 0;
-  std::FILE* f = std::fopen(name.c_str(), mode);
+  FileTable& t = files();
+  std::FILE* f = nullptr;
+  int err = 0;
+  if (t.open.size() >= std::size_t(kMaxBoardFiles)) {
+    err = EMFILE;
+    warn("Warning: file request %x (%s) refused: %d files are open for the board\n", type, printable(name).c_str(),
+         kMaxBoardFiles);
+  } else if (int fd = open_beneath(name.c_str(), mode); fd < 0) {
+    err = errno;
+    if (err == EXDEV)
+      warn("Warning: file request %x (%s) refused: outside the files root %s\n", type, printable(name).c_str(),
+           files_root_name().c_str());
+    else if (err == EINVAL)
+      warn("Warning: file request %x (%s) refused: not a regular file\n", type, printable(name).c_str());
+  } else if (!(f = ::fdopen(fd, mode))) {
+    err = errno;
+    ::close(fd);
+  }
   if (!f) {
     r = 1;
-    m->hdr.err_info = std::uint32_t(errno);
+    m->hdr.err_info = std::uint32_t(err);
   } else {
     std::setvbuf(f, nullptr, _IONBF, 0);  // everything written reaches the file at once
-    FileTable& t = files();
     do handle = t.next++;
     while (handle == 0 || t.open.count(handle));
     t.open.emplace(handle, FilePtr(f));

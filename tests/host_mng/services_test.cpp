@@ -1,10 +1,13 @@
 // Host file services and the LAPB/LAPD management replies, with the
 // in-process simulated board taking what the host sends back.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "fixture.h"
+#include "host/mng/confine.h"
 #include "host/mng/modules.h"
 #include "platform/clock.h"
 #include "platform/ports.h"
@@ -41,6 +44,8 @@ class MngServices : public MngLogs {
     host::process_args(3, argv);
     host::CurrentBoard = 0;
     dir = ::testing::TempDir() + "host_mng_" + std::to_string(::getpid()) + "_";
+    // The board's files live in the temporary folder.
+    EXPECT_EQ(host::files_root_set(::testing::TempDir().c_str(), nullptr), 0);
   }
   void TearDown() override {
     platform::ports_set(nullptr);
@@ -233,7 +238,9 @@ TEST_F(MngServices, HandlesAreCheckedAndNeverReusedWhileOpen) {
   EXPECT_EQ(slurp(a), "a");
   EXPECT_NE(err().find("Warning: file request 7008 names unknown handle dead\n"), std::string::npos) << err();
   // A failed open: handle 0, status 1, the host's error number.
-  Bytes name{'/', 'n', 'o', '/', 's', 'u', 'c', 'h', 0};
+  const std::string missing = dir + "no-such";
+  Bytes name(missing.begin(), missing.end());
+  name.push_back(0);
   Reply r = request(0x7004, name);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err_info, std::uint32_t(ENOENT));
@@ -348,4 +355,75 @@ TEST_F(MngServices, ScriptedBoardOpensWritesAndClosesAFile) {
             "code 3009: 3009 0002 06 06 0000 00 00 00000000 00000000 0009 00000001 00010002 00\n");
   EXPECT_EQ(host::mng_file(1), nullptr);  // closed, with no confirmation asked for
   std::fclose(record);
+}
+
+// The board names files; only regular files beneath the files root open.
+TEST_F(MngServices, OpensStayBeneathTheRootAndTakeRegularFilesOnly) {
+  const std::string root = dir + "root";
+  ASSERT_EQ(::mkdir(root.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((root + "/sub").c_str(), 0700), 0);
+  const std::string outside = file("outside.txt", "secret");
+  const std::string inside = root + "/in.txt";
+  {
+    std::FILE* f = std::fopen(inside.c_str(), "w");
+    std::fputs("ok", f);
+    std::fclose(f);
+  }
+  ASSERT_EQ(::symlink(outside.c_str(), (root + "/out-link").c_str()), 0);
+  ASSERT_EQ(::symlink("in.txt", (root + "/in-link").c_str()), 0);
+  ASSERT_EQ(::mkfifo((root + "/fifo").c_str(), 0600), 0);
+  ASSERT_EQ(host::files_root_set(root.c_str(), nullptr), 0);
+  const std::string up = "../" + outside.substr(outside.rfind('/') + 1);
+  struct Case {
+    std::string name;
+    std::uint16_t type;
+    int err;  // 0: opens
+    const char* warning;
+  } cases[] = {
+      {"in.txt", 0x7004, 0, nullptr},
+      {inside, 0x7003, 0, nullptr},
+      {"in-link", 0x7004, 0, nullptr},
+      {up, 0x7004, EXDEV, "outside the files root"},
+      {"sub/../../x", 0x7005, EXDEV, "outside the files root"},
+      {outside, 0x7004, EXDEV, "outside the files root"},
+      {dir + "created-outside", 0x7005, EXDEV, "outside the files root"},
+      {"out-link", 0x7005, EXDEV, "outside the files root"},
+      {"/dev/tty", 0x7003, EXDEV, "outside the files root"},
+      {"fifo", 0x7004, EINVAL, "not a regular file"},
+      {"fifo", 0x7005, EINVAL, "not a regular file"},
+      {".", 0x7004, EINVAL, "not a regular file"},
+      {"missing", 0x7004, ENOENT, nullptr},
+  };
+  for (const Case& c : cases) {
+    fresh_err();
+    Bytes name(c.name.begin(), c.name.end());
+    name.push_back(0);
+    Reply r = request(c.type, name);
+    EXPECT_EQ(r.status, c.err ? 1 : 0) << c.name;
+    EXPECT_EQ(r.err_info, std::uint32_t(c.err)) << c.name;
+    EXPECT_EQ(host::be32(r.param.data()) == 0, c.err != 0) << c.name;
+    if (c.warning) {
+      char want[32];
+      std::snprintf(want, sizeof want, "file request %x (", c.type);
+      EXPECT_NE(err().find(want), std::string::npos) << c.name << ": " << err();
+      EXPECT_NE(err().find(c.warning), std::string::npos) << c.name << ": " << err();
+    }
+  }
+  EXPECT_EQ(slurp(outside), "secret");
+  EXPECT_EQ(::access((dir + "created-outside").c_str(), F_OK), -1);
+  EXPECT_EQ(slurp(inside), "ok");
+}
+
+TEST_F(MngServices, OpenFilesAreCappedAndAClosedOneMakesRoom) {
+  const std::string path = file("many", "x");
+  std::vector<std::uint32_t> handles;
+  for (int i = 0; i < host::kMaxBoardFiles; ++i) handles.push_back(open(path, 0x7004));
+  Bytes name(path.begin(), path.end());
+  name.push_back(0);
+  Reply r = request(0x7004, name);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err_info, std::uint32_t(EMFILE));
+  EXPECT_NE(err().find("refused: 64 files are open for the board"), std::string::npos) << err();
+  EXPECT_EQ(request(0x7006, words(handles[10], 0)).status, 0);
+  EXPECT_NE(open(path, 0x7004), 0u);
 }
