@@ -205,7 +205,14 @@ void console_out(const std::uint8_t* data, int len) {
           conlog_break(host::CurrentBoard);
           break;
         case 0x89:
-          host::TargetBoard = std::int16_t(st.param[0] & 0x7F);
+          // Only a board of the command line can become the target.
+          if (host::board_configured(st.param[0] & 0x7F)) {
+            host::TargetBoard = std::int16_t(st.param[0] & 0x7F);
+          } else if (host::err_file) {
+            std::fprintf(host::err_file, "Warning: board asked for target board %d, which is not configured\n",
+                         st.param[0] & 0x7F);
+            std::fflush(host::err_file);
+          }
           break;
         case 0x8A:
           release_check(st.param[0] & 0x7F, st.param[1] & 0x7F);
@@ -464,6 +471,8 @@ int board_pass() {
 
 void take_pending() {
   const int t = host::TargetBoard;
+  // The link actions need a configured target (there is none without boards).
+  if (!host::board_configured(t)) pending[kAbort] = pending[kReset] = pending[kHardReset] = false;
   if (pending[kAbort]) {
     pending[kAbort] = false;
     host::pselect(t);

@@ -50,6 +50,11 @@ extern unsigned long link_failures[kMaxBoards];
 // will come over it.
 bool link_failed(int n, unsigned long since);
 
+// Whether n names a board of the command line. Every board number that
+// comes from outside (the board's console stream, a typed digit) is checked
+// with it before it indexes args.
+inline bool board_configured(int n) { return n >= 0 && n < num_boards; }
+
 int isxstr(const char* s);
 int GetArgType(const char* s, int zic);
 void process_args(int argc, char** argv);

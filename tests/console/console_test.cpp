@@ -140,12 +140,32 @@ TEST_F(Console, ClearToEndOfLineLeavesColumn80AndRow24) {
 }
 
 TEST_F(Console, ParametersSplitAcrossPacketsAndTargetSwitch) {
+  platform::ports_set(std::make_unique<sim::CardBackend>());
+  char a0[] = "hostcon", a1[] = "300", a2[] = "0", a3[] = "1", a4[] = "2";
+  char* argv[] = {a0, a1, a2, a3, a4};
+  host::process_args(5, argv);
   out("\x89");
   out("\x02");
   EXPECT_EQ(host::TargetBoard, 2);
   out("\x83\x01");
   out("\x04" "Y");
   EXPECT_EQ(platform::screen().at(5, 2).ch, 'Y');
+}
+
+// A board number the command line did not name never becomes the target.
+TEST_F(Console, TargetSwitchToAnUnconfiguredBoardIsRefused) {
+  host::err_file = std::tmpfile();
+  one_board_on_sim_card();
+  for (const char* n : {"\x7f", "\x01", "\x87"}) {
+    out(std::string("\x89") + n);
+    EXPECT_EQ(host::TargetBoard, 0) << int(std::uint8_t(n[0]));
+  }
+  std::rewind(host::err_file);
+  char line[128] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, host::err_file), nullptr);
+  EXPECT_STREQ(line, "Warning: board asked for target board 127, which is not configured\n");
+  std::fclose(host::err_file);
+  host::err_file = nullptr;
 }
 
 TEST_F(Console, QueryAnswerEchoIsDropped) {
