@@ -1,10 +1,14 @@
 // A small stand-in for libFuzzer: feeds a fixed number of random and mutated
 // inputs to LLVMFuzzerTestOneInput, deterministically (seed 1 unless -seed=N).
-// Arguments: -runs=N, -seed=N, -max_len=N, and files used as starting inputs.
+// Arguments: -runs=N, -seed=N, -max_len=N, and files or folders of files
+// used as starting inputs; each of those runs once as it is first (the
+// crash inputs of the past among them), then mutated.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -24,10 +28,21 @@ int main(int argc, char** argv) {
     else if (a.rfind("-seed=", 0) == 0) seed = unsigned(std::atol(a.c_str() + 6));
     else if (a.rfind("-max_len=", 0) == 0) max_len = std::size_t(std::atol(a.c_str() + 9));
     else if (a[0] != '-') {
-      std::ifstream f(a, std::ios::binary);
-      seeds.emplace_back(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+      std::vector<std::filesystem::path> files;
+      if (std::filesystem::is_directory(a)) {
+        for (const auto& e : std::filesystem::directory_iterator(a))
+          if (e.is_regular_file()) files.push_back(e.path());
+        std::sort(files.begin(), files.end());
+      } else {
+        files.push_back(a);
+      }
+      for (const auto& p : files) {
+        std::ifstream f(p, std::ios::binary);
+        seeds.emplace_back(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+      }
     }
   }
+  for (const auto& s : seeds) LLVMFuzzerTestOneInput(s.data(), s.size());
   std::mt19937 rng(seed);
   std::vector<std::uint8_t> buf;
   for (long r = 0; r < runs; ++r) {

@@ -87,7 +87,17 @@ class Cpu {
   // takes it (or the frame cannot be written).
   bool take_exception(int vector, std::uint32_t return_pc);
   void rte();
-  bool movec(std::uint32_t address);
+  // MOVEC at address: left to the core (user mode: privilege violation),
+  // done here, or an illegal instruction (a control register it lacks).
+  enum class Movec { Core, Done, Illegal };
+  Movec movec(std::uint32_t address);
+  // Whether the bytes at pc differ from those its block was translated from.
+  bool stale(std::uint32_t pc) const;
+  bool open_engine();
+  // uc_emu_start, with a crash of the emulator (abort, fault) caught:
+  // false then, and the engine must be renewed.
+  bool emu_start(std::uint32_t start, std::uint64_t until, int* err);
+  void renew_engine();
   std::uint32_t reg(int id);
   void set_reg(int id, std::uint32_t v);
   std::uint32_t other_sp(bool want_supervisor);
@@ -95,7 +105,7 @@ class Cpu {
 
   Memory& mem_;
   uc_struct* uc_ = nullptr;
-  std::uint32_t vbr_ = 0, sfc_ = 5, dfc_ = 5;
+  std::uint32_t vbr_ = 0, sfc_ = 5, dfc_ = 5, cacr_ = 0, caar_ = 0, msp_ = 0;
 
   // State of the current run, seen by the hooks.
   long count_ = 0, budget_ = 0;
@@ -105,6 +115,12 @@ class Cpu {
   RunResult result_;
   std::uint32_t fault_address_ = 0;
   bool faulted_ = false;
+  // The block being run and its bytes when it was entered.
+  std::uint32_t block_start_ = 0;
+  std::vector<std::uint8_t> block_bytes_;
+  std::uint64_t seen_writes_ = ~0ull;
+  int careful_ = 0;
+  std::uint32_t careful_pc_ = 0;
 };
 
 }  // namespace sim

@@ -20,7 +20,11 @@ class Memory {
   std::uint8_t read8(std::uint32_t a) const { return contains(a) ? ram_[a] : 0xFF; }
   void write8(std::uint32_t a, std::uint8_t v) {
     if (contains(a)) ram_[a] = v;
+    ++writes_;
   }
+  // Count of writes so far: the processor translates code again after
+  // anyone else wrote memory.
+  std::uint64_t writes() const { return writes_; }
   std::uint16_t read16(std::uint32_t a) const { return std::uint16_t(read8(a) << 8 | read8(a + 1)); }
   std::uint32_t read32(std::uint32_t a) const { return std::uint32_t(read16(a)) << 16 | read16(a + 2); }
   void write16(std::uint32_t a, std::uint16_t v) {
@@ -36,6 +40,7 @@ class Memory {
 
  private:
   std::vector<std::uint8_t> ram_;
+  std::uint64_t writes_ = 0;
 };
 
 }  // namespace sim

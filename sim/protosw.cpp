@@ -66,7 +66,8 @@ constexpr int kRxBds = 109, kTxBds = 110;
 constexpr int kFirstSccRegs = 17, kLastSccRegs = 24;
 constexpr int kSccParamHdlc = 25, kSccParamUart = 26, kSccParamEnet1 = 27, kSccParamEnet2 = 28;
 constexpr int kSccParamBisync = 32, kSmcUart = 29, kSmcTrans = 31, kFirstSiRam = 46;
-constexpr int kTxFrame = 3, kRxFrame = 4, kTxFrameShort = 5, kRxFrameShort = 6;
+// Frame records 3-6 (Tx, Rx, short Tx, short Rx); only the ends of the range are tested.
+constexpr int kTxFrame = 3, kRxFrameShort = 6;
 constexpr int kLapbStats = 86, kLapdStats = 93;
 constexpr int kStandaloneCode = 29;  // VEXIL menu "Force standalone operation"
 constexpr int kFramesPerQueueKey = 1000;

@@ -39,7 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(packet, data + i, n);
     i += n;
     protosw::to_console(packet, int(n));
-    if (protosw::data_len > protosw::kDataBuf + 0xFFFF) std::abort();
+    // A record being collected is never complete or past its own length.
+    if (protosw::data_type == protosw::kGuiRecord && protosw::struct_id != 0xFF &&
+        protosw::data_len >= protosw::struct_len)
+      std::abort();
     if (protosw::data_type != 0 && (protosw::data_type & 0xA0) != 0xA0) std::abort();
     if (protosw::data_type != protosw::kGuiRecord && protosw::data_len >= protosw::kDataBuf) std::abort();
   }

@@ -10,7 +10,7 @@
 #include "fuzz_monitor.h"
 
 namespace {
-const char* const kTokens[] = {"r\r", "\x1b", "\xA4" "3\r", "000\r", "\r", "!\r", "1\r", "0\r", "7\r",
+const char* const kTokens[] = {"r\r", "\x1b", "\xA4\x33\r", "000\r", "\r", "!\r", "1\r", "0\r", "7\r",
                                "203\r", "205\r", "210\r", "216\r", "218\r", "020\r", "006\r", "613\r",
                                "025\r", "026\r", "609\r", "114\r", "999\r", "\xA6\x54\x00\x3e", "\xA6"};
 constexpr std::size_t kNumTokens = sizeof kTokens / sizeof kTokens[0];

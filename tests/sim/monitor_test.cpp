@@ -364,6 +364,13 @@ TEST_F(MonitorTest, ExceptionsAreNoticedInAChunkOfTheirOwn) {
       {{"DC.W $A000"}, "Exception: Line 1010 Emulator at 00001000\r\n"},
       {{"MOVE.W #0,SR", "MOVE.W #$2700,SR"}, "Exception: Privilege Violation at 00001004\r\n"},
       {{"JMP $1001"}, "Exception: Address Error at 00001001\r\n"},
+      // Control registers this processor lacks (BUSCR, PCR) and BKPT with
+      // no breakpoint hardware: the emulator itself must never see them.
+      {{"MOVEQ #1,D0", "DC.W $4E7B", "DC.W $0008"}, "Exception: Illegal Instruction at 00001002\r\n"},
+      {{"DC.W $4E7A", "DC.W $0808"}, "Exception: Illegal Instruction at 00001000\r\n"},
+      {{"DC.W $484E"}, "Exception: Illegal Instruction at 00001000\r\n"},
+      // A coprocessor word the emulator's translator dies on: no coprocessor is fitted.
+      {{"MOVEQ #0,D1", "DC.W $F2F2", "DC.W $F2F2"}, "Exception: Line 1111 Emulator at 00001002\r\n"},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -403,6 +410,20 @@ TEST_F(MonitorTest, ControlRegistersAreReachedByMovec) {
   EXPECT_EQ(v.value["D1"], "00000040");
   EXPECT_EQ(v.value["A2"], "00001234");
   EXPECT_EQ(v.value["PC"], "00001012");
+}
+
+TEST_F(MonitorTest, CacheAndStackControlRegistersAndCodeChangedBetweenRuns) {
+  // MOVEC D0,CACR; MOVEC CACR,D1; MOVEC ISP,D2; MOVEQ #0,D0; TRAP #15
+  send("MS 1000 70FF4E7B00024E7A10024E7A2804 7000 4E4F");
+  auto r = send("GO 1000");
+  auto v = parse_rd({r.begin() + 1, r.end()});
+  EXPECT_EQ(v.value["D1"], "00000003");  // enable and freeze; the clear bits read as 0
+  EXPECT_EQ(v.value["D2"], "00100000");  // the supervisor stack
+  // The same address, new code: what runs is what memory holds now.
+  send("MS 1000 7405 7000 4E4F");
+  r = send("GO 1000");
+  v = parse_rd({r.begin() + 1, r.end()});
+  EXPECT_EQ(v.value["D2"], "00000005");
 }
 
 TEST_F(MonitorTest, AbortStopsARunningProgramWithoutBlockingTheBoard) {
