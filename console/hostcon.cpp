@@ -164,6 +164,16 @@ int read_key(char* key) {
   return 1;
 }
 
+bool keys_while_waiting() {
+  // Every key waiting is taken as the main loop would take it; the link
+  // actions and exit end the wait.
+  for (int i = 0; i < KeyQueue::kSize && (break_seen || platform::key_waiting()); ++i) {
+    char key;
+    if (read_key(&key) == 1 && !key_queue.push(key) && term.bell) term.bell();
+  }
+  return pending[kExit] || pending[kAbort] || pending[kReset] || pending[kHardReset];
+}
+
 int console_answer() {
   int i = 0;
   bool paused = false;

@@ -45,6 +45,9 @@ struct Terminal {
 extern Terminal term;
 
 int read_key(char* key);
+// Keys read while a serial packet is late: queued or marked pending; true
+// when a pending command (exit, abort, reset) should end the wait.
+bool keys_while_waiting();
 int console_answer();  // builds the answer in the packet buffer; its length
 void console_out(const std::uint8_t* data, int len);
 void legend_menu();

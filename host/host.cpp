@@ -404,7 +404,7 @@ void reset_state() {
   release_product = "TERNA";
   release_notice = kDefaultNotice;
   accept_options = true;
-  serial_byte_timeout_ms = 2000;
+  serial_packet_slack_ms = 2000;
   control = 0;
   status = 0;
   frontend = FrontEnd{};

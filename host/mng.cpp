@@ -66,6 +66,7 @@ int read_msg(int k) {
   pselect(k);
   if (!is_req(k)) return 1;
   auto* raw = reinterpret_cast<unsigned char*>(pmsg);
+  p_packet_begin(k, 4);
   if (pread(k, raw, 4) < 4) {
     transfer_failed(k);
     return 1;
@@ -77,6 +78,7 @@ int read_msg(int k) {
     std::memset(pmsg->data, 0, sizeof pmsg->data);
     return 0;
   }
+  p_packet_grow(k, len);
   if (!p_wait_request(k)) {
     transfer_failed(k);
     return 1;

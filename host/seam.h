@@ -14,6 +14,10 @@ struct FrontEnd {
   void (*poll_console)(int board, char* answer) = nullptr;
   // Console data for the protocol-software console.
   void (*to_console)(std::uint8_t* data, int len) = nullptr;
+  // Called while a serial packet is late (every 100 ms of silence): reads
+  // the keys; true when the user asked to stop waiting (exit, abort, the
+  // control menu), which ends the packet through the failure path.
+  bool (*link_wait_keys)() = nullptr;
   // The error form of the popup, waiting for a key.
   void (*error_popup)(const char* text) = nullptr;
   // A front end of its own for the broken link (hostcon); replaces the core's.

@@ -2,10 +2,13 @@
 // serial variant (two hexadecimal characters per byte, noise skipped).
 #include "host/zeb.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 
 #include "host/host.h"
+#include "host/seam.h"
 #include "platform/clock.h"
 #include "platform/ports.h"
 #include "platform/serial.h"
@@ -15,7 +18,7 @@ namespace host {
 std::uint16_t control = 0;
 std::uint8_t status = 0;
 const char hexachars[17] = "0123456789abcdef";
-int serial_byte_timeout_ms = 2000;
+int serial_packet_slack_ms = 2000;
 
 namespace {
 
@@ -34,6 +37,30 @@ bool wait_status(int base, std::uint8_t bit, bool want) {
 }
 
 bool serial_board(int n) { return args[n].flags & kSerialDevice; }
+
+// The end of the time the serial packet being read may take (steady clock,
+// so that a test's manual clock cannot hold a real line open).
+std::chrono::steady_clock::time_point packet_deadline;
+constexpr int kKeyStepMs = 100;  // a silent line is left this long before the keys are read
+
+// Milliseconds that n bytes take on the line: two characters each, 11 bits
+// a character (start, 8 data, up to 2 stop) at 9600 baud.
+int line_ms(int bytes) { return bytes * 2 * 11 * 1000 / 9600 + 1; }
+
+// Waits for a received character until the packet's time is up; meanwhile
+// the front end reads the keys. False when the time is up, the line hung
+// up or the user asked to stop waiting.
+bool serial_wait(int port) {
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(packet_deadline -
+                                                                             std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    const int step = int(std::min<long long>(left.count(), kKeyStepMs));
+    if (platform::serial_wait_input(port, step)) return true;
+    if (platform::serial_hung_up(port)) return false;
+    if (frontend.link_wait_keys && frontend.link_wait_keys()) return false;
+  }
+}
 
 // Receives one byte as two hex digits; -1 when the line stays silent.
 int serial_getbyte(int port) {
@@ -55,11 +82,22 @@ int asc2hex(char c) {
 
 int serial_getc(int port) {
   for (;;) {
-    int ch = platform::serial_getc(port, serial_byte_timeout_ms);
-    if (ch < 0) return -1;
+    // Noise is skipped, but counts against the packet's time like silence.
+    if (!serial_wait(port)) return -1;
+    int ch = platform::serial_getc(port, 0);
+    if (ch < 0) continue;
     int v = asc2hex(char(ch));
     if (v >= 0) return v;
   }
+}
+
+void p_packet_begin(int n, int bytes) {
+  if (!serial_board(n)) return;
+  packet_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(serial_packet_slack_ms + line_ms(bytes));
+}
+
+void p_packet_grow(int n, int bytes) {
+  if (serial_board(n)) packet_deadline += std::chrono::milliseconds(line_ms(bytes));
 }
 
 void serial_putc(int port, int c) {
@@ -105,9 +143,7 @@ int is_req(int n) {
 }
 
 int p_wait_request(int n) {
-  if (serial_board(n)) {
-    return platform::serial_wait_input(args[n].zic, serial_byte_timeout_ms) ? 1 : 0;
-  }
+  if (serial_board(n)) return serial_wait(args[n].zic) ? 1 : 0;
   for (int i = 0; i < kHandshakeTests; ++i)
     if (is_req(n)) return 1;
   return 0;
@@ -151,6 +187,9 @@ int parallel_putc(int base, int c) {
 int pread(int n, unsigned char* buf, int count) {
   if (!is_req(n)) return 0;
   if (serial_board(n)) {
+    // A read outside a packet (none begun, or its time long past) has a bound of its own.
+    if (std::chrono::steady_clock::now() > packet_deadline + std::chrono::milliseconds(serial_packet_slack_ms))
+      p_packet_begin(n, count);
     for (int i = 0; i < count; ++i) {
       int b = serial_getbyte(args[n].zic);
       if (b < 0) return i;

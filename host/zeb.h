@@ -24,10 +24,11 @@ constexpr std::uint8_t kStsAck = 0x04;      // board took the host's byte
 
 constexpr int kHandshakeTests = 0x4000;  // status tests before a handshake step gives up
 
-// A serial read waits this long for the next character of a packet before
-// the transfer counts as broken (a board that died mid-packet must not hang
-// the host). Tests shorten it.
-extern int serial_byte_timeout_ms;
+// A serial packet is bounded as a whole: once its header begins, all of it
+// must arrive within this slack plus the time its characters need at the
+// line's rate, whatever comes meanwhile (noise, a digit now and then), so
+// that a broken or hostile board cannot hold the host. Tests shorten it.
+extern int serial_packet_slack_ms;
 
 extern std::uint16_t control;
 extern std::uint8_t status;
@@ -50,9 +51,13 @@ void serial_putc(int port, int c);
 int asc2hex(char c);
 
 // Waits for board n to request again after a packet header: on the card,
-// up to kHandshakeTests request tests; on a serial line, up to
-// kSerialByteTimeoutMs for the next character. Non-zero when it came.
+// up to kHandshakeTests request tests; on a serial line, until the packet's
+// time is up. Non-zero when it came.
 int p_wait_request(int n);
+// Serial boards: a packet of bytes (its header) begins now / grows by bytes
+// (its data, once the header told their number). Card boards: nothing.
+void p_packet_begin(int n, int bytes);
+void p_packet_grow(int n, int bytes);
 
 // Non-zero when board n's link went away at the far end (a pty whose
 // ternasim ended, a card socket that closed): nothing more will come until

@@ -168,6 +168,21 @@ TEST_F(Console, TargetSwitchToAnUnconfiguredBoardIsRefused) {
   host::err_file = nullptr;
 }
 
+// While a serial packet is late the keys go where the main loop puts them;
+// exit and the link actions end the wait.
+TEST_F(Console, KeysReadWhileALinkWaitsAreQueuedAndExitEndsTheWait) {
+  keys.text("ab");
+  EXPECT_FALSE(con::keys_while_waiting());
+  char k;
+  ASSERT_TRUE(con::key_queue.pop(&k));
+  EXPECT_EQ(k, 'a');
+  ASSERT_TRUE(con::key_queue.pop(&k));
+  EXPECT_EQ(k, 'b');
+  keys.text("\x18");  // Ctrl-X
+  EXPECT_TRUE(con::keys_while_waiting());
+  EXPECT_TRUE(con::pending[con::kExit]);
+}
+
 TEST_F(Console, QueryAnswerEchoIsDropped) {
   out("a\xb0" "b");
   EXPECT_EQ(con::gui_query, 1);

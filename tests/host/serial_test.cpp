@@ -2,7 +2,10 @@
 // and the real simulator process on a pty and on its card socket.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -92,13 +95,54 @@ TEST_F(SerialLine, SendingEncodesEachByteAsTwoLowerCaseDigits) {
 }
 
 TEST_F(SerialLine, BoardFallingSilentMidPacketEndsInCommFailure) {
-  host::serial_byte_timeout_ms = 50;
+  host::serial_packet_slack_ms = 50;
   board_says("0200000a4142");  // announces 10 bytes, sends 2
   EXPECT_EQ(host::read_msg(0), 1);
   EXPECT_EQ(err_log(), "Communication failure with board 0\n");
   board_says("0200");  // half a header
   EXPECT_EQ(host::read_msg(0), 1);
   EXPECT_EQ(err_log(), "Communication failure with board 0\nCommunication failure with board 0\n");
+}
+
+// A board that keeps the line busy without ever finishing a packet: noise,
+// or a hex digit now and then. The packet's time is bounded as a whole, so
+// the read ends while the board is still sending.
+TEST_F(SerialLine, TricklingOrNoisyBoardCannotHoldTheHost) {
+  host::serial_packet_slack_ms = 300;
+  struct Case {
+    const char* name;
+    char ch;  // sent every 100 ms, 30 times (3 s in all)
+  } cases[] = {{"noise", 'x'}, {"a digit now and then", '0'}};
+  for (const Case& c : cases) {
+    std::atomic<bool> sending{true};
+    std::thread board([&] {
+      for (int i = 0; i < 30 && sending; ++i) {
+        board_says(std::string(1, c.ch));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      sending = false;
+    });
+    board_says(std::string(1, c.ch));
+    EXPECT_EQ(host::read_msg(0), 1) << c.name;
+    EXPECT_TRUE(sending) << c.name << ": the read lasted as long as the stream";
+    sending = false;
+    board.join();
+    line_out();
+    while (platform::serial_getc(0, 0) >= 0) {
+    }
+  }
+  EXPECT_EQ(err_log(), "Communication failure with board 0\nCommunication failure with board 0\n");
+}
+
+// While a packet is late the keys are read, and the user can end the wait.
+TEST_F(SerialLine, KeysAreReadWhileAPacketIsLateAndCanEndTheWait) {
+  static int calls = 0;
+  calls = 0;
+  host::frontend.link_wait_keys = [] { return ++calls == 3; };
+  board_says("0200");  // half a header; the default bound is 2 s
+  EXPECT_EQ(host::read_msg(0), 1);
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(err_log(), "Communication failure with board 0\n");
 }
 
 // The simulator as a real process.
