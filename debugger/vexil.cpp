@@ -37,9 +37,10 @@ win::WIND* wait_win = nullptr;
 bool draining = false;
 
 namespace {
-void error_popup(const char* text) { win::popup_msg(1, "%s", text); }
-// The board's fatal-error report: the screen belongs to the windows.
-void fatal_out(const char* text) { win::error_msg("%s", text); }
+// The broken link's popup (the core logged it) and the board's fatal-error
+// report join the board's fault reports.
+void error_popup(const char* text) { session::board_fault(text, false); }
+void fatal_out(const char* text) { session::board_fault(text); }
 void force_mono() { win::force_mono_mode = 1; }
 void sound_off() { win::Mfun_sound_off(0); }
 
@@ -153,7 +154,7 @@ int check_echo(const char* s, int len) {
     return 0;
   }
   if (len >= 134) {
-    win::error_msg("output line longer then 132 bytes");
+    session::board_fault("output line longer then 132 bytes");
     host::CommFailure();
     return 0;
   }
@@ -171,7 +172,7 @@ int check_echo(const char* s, int len) {
   if (data_len > n && std::memcmp(data, expect_echo, std::size_t(n)) == 0 && (data[n] == '\n' || data[n] == '\r')) {
     forget_echo();
   } else if (data_len > n) {
-    win::error_msg("invalid command echo");
+    session::board_fault("invalid command echo");
     forget_echo();
   }
   return 1;

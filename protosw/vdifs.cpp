@@ -159,7 +159,7 @@ void message_done() {
       menu_ready();
       break;
     default:
-      win::error_msg("unknown gui message type");
+      session::board_fault("unknown gui message type");
       host::CommFailure();
       break;
   }
@@ -184,7 +184,7 @@ int vexil_output(std::uint8_t c) {
       struct_len = std::uint16_t(4 + vstruct_receive_len(c));
       if (struct_len >= kDataBuf) {
         record_too_big = true;
-        win::error_msg("structure data too big");
+        session::board_fault("structure data too big");
       }
       return 1;
     }
@@ -226,7 +226,7 @@ void to_console(std::uint8_t* s, int len) {
       i += 2;
     } else if (c == 0x89) {
       if (len - i - 1 < 1) return;
-      win::error_msg("can't change target board");
+      session::board_fault("can't change target board");
       i += 1;
     } else if (c == 0x8A) {
       if (len - i - 1 < 2) return;

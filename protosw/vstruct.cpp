@@ -456,7 +456,7 @@ int vstruct_id_ok(int id) { return tables::find_structure(id) != nullptr; }
 int vstruct_receive_len(int id) {
   const tables::STRUCTURE* st = tables::find_structure(id);
   if (!st) {
-    win::error_msg("unknown structure received from board (fatal error)");
+    session::board_fault("unknown structure received from board (fatal error)");
     return 1;
   }
   return tables::struct_data_bytes(*st) + 2 * tables::struct_alt_fields(*st);

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "host/host.h"
 #include "platform/input.h"
@@ -111,9 +112,52 @@ int quit_fnc(std::int16_t) {
   host::goodbye();
 }
 
+namespace {
+// The board's fault reports not shown yet: the first of the burst and how
+// many more came behind it.
+struct Faults {
+  std::string first;
+  int more = 0;
+  bool showing = false;
+};
+Faults faults;
+}  // namespace
+
+void board_fault(const char* text, bool log) {
+  if (log && host::err_file) {
+    std::fputs(text, host::err_file);
+    if (!*text || text[std::strlen(text) - 1] != '\n') std::fputc('\n', host::err_file);
+    std::fflush(host::err_file);
+  }
+  if (faults.first.empty())
+    faults.first = *text ? text : " ";
+  else
+    ++faults.more;
+}
+
+int board_faults_pending() { return faults.first.empty() ? 0 : 1 + faults.more; }
+
+bool show_board_faults() {
+  if (faults.first.empty() || faults.showing) return false;
+  faults.showing = true;
+  std::string text = faults.first;
+  if (faults.more > 0) {
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    text += "\n  (" + std::to_string(faults.more) + (faults.more == 1 ? " more board report" : " more board reports") +
+            ", all in vexil.err)  ";
+  }
+  faults.first.clear();
+  faults.more = 0;
+  win::popup_msg(1, "%s", text.c_str());
+  faults.showing = false;
+  return true;
+}
+
 void idle_turn(unsigned long seen, int max_ms) {
   static int last_shift = 0;
   if (host::packets_seen != seen) return;
+  // The link is quiet: the burst of fault reports is over.
+  if (show_board_faults()) return;
   // A stand-in key latches a modifier without queueing a key: the next
   // turn must see it (legend, control menu) before the loop sleeps.
   const int shift = platform::shift_state();
@@ -130,6 +174,7 @@ void reset_session_state() {
   k9_ready = 1;
   delete control_menu;
   control_menu = nullptr;
+  faults = Faults{};
 }
 
 }  // namespace session

@@ -28,6 +28,16 @@ void check_x_val(char* s, const char* old, int digits);
 // Leaves hostwin, aborting the target board unless the monitor is idle.
 [[noreturn]] int quit_fnc(std::int16_t);
 
+// A fault the board caused (a trace it cannot decode, a line too long, a
+// broken link): written to vexil.err at once (log), shown later in one
+// popup per burst, when a turn finds the link quiet, with the count of the
+// reports folded into it. The link is served meanwhile.
+void board_fault(const char* text, bool log = true);
+// Reports waiting for their popup.
+int board_faults_pending();
+// Shows the waiting reports' popup; false when there were none.
+bool show_board_faults();
+
 // One turn of a wait loop that found nothing (no packet since seen): show
 // the screen and sleep until the terminal or a board has news, at most
 // max_ms (-1: no bound of its own).

@@ -8,6 +8,8 @@
 
 #include "debugger/ui.h"
 #include "debugger/vexil.h"
+#include "host/mng.h"
+#include "session/session.h"
 #include "dfixture.h"
 #include "host/host.h"
 
@@ -90,6 +92,7 @@ TEST_F(Output, InvalidEchoIsReportedAndLaterOutputKept) {
   std::strcpy(dbg::expect_echo, "rd\r");
   wtest::script.keys.push_back(wtest::key(' '));
   EXPECT_EQ(chunk("xyz\r\n"), 1);
+  EXPECT_TRUE(session::show_board_faults());
   EXPECT_TRUE(seen_text("invalid command echo"));
   EXPECT_STREQ(dbg::expect_echo, "");
   EXPECT_EQ(chunk("PC =00001000\r\n"), 1);
@@ -99,10 +102,34 @@ TEST_F(Output, InvalidEchoIsReportedAndLaterOutputKept) {
 TEST_F(Output, ChunkLongerThanALineIsAFailureOfTheLink) {
   board();
   wtest::script.keys.push_back(wtest::key(' '));
-  wtest::script.keys.push_back(wtest::key(' '));
   EXPECT_EQ(chunk(std::string(134, 'a')), 1);
+  // The broken link's report is folded into the popup of the first.
+  EXPECT_TRUE(session::show_board_faults());
   EXPECT_TRUE(seen_text("output line longer then 132 bytes"));
-  EXPECT_TRUE(seen_text("Communication failure with board."));
+  EXPECT_TRUE(seen_text("(1 more board report, all in vexil.err)"));
+}
+
+// A storm of fault reports (trace events from a module nobody knows) is
+// logged whole and shown as one popup once the link is quiet; the board is
+// served meanwhile.
+TEST_F(Output, StormOfBoardFaultsIsOnePopupAndEveryReportIsLogged) {
+  host::err_file = std::tmpfile();
+  for (int i = 0; i < 30; ++i) host::fatal("event", 100 + i, "unknown source %x", 0x7F);
+  EXPECT_TRUE(wtest::script.seen.empty()) << "no popup while the reports come";
+  EXPECT_EQ(session::board_faults_pending(), 30);
+  wtest::script.keys.push_back(wtest::key(' '));
+  session::idle_turn(host::packets_seen, 0);
+  EXPECT_TRUE(seen_text("ERROR in file event line 100: unknown source 7f"));
+  EXPECT_TRUE(seen_text("(29 more board reports, all in vexil.err)"));
+  EXPECT_EQ(session::board_faults_pending(), 0);
+  EXPECT_TRUE(wtest::script.keys.empty()) << "one key for the whole burst";
+  std::rewind(host::err_file);
+  int lines = 0;
+  char line[128];
+  while (std::fgets(line, sizeof line, host::err_file)) lines += std::strncmp(line, "ERROR in file event", 19) == 0;
+  EXPECT_EQ(lines, 30);
+  std::fclose(host::err_file);
+  host::err_file = nullptr;
 }
 
 TEST_F(Output, AbortNoticeShowsEveryTimeButResetsTheDialogueOnce) {

@@ -16,6 +16,7 @@
 #include "debugger/vexil.h"
 #include "dfixture.h"
 #include "tfixture.h"
+#include "session/session.h"
 #include "host/host.h"
 #include "lib/win.h"
 #include "sim/board.h"
@@ -122,6 +123,7 @@ TEST_F(Vdifs, ReleaseCodeReportsTheBoardsReleaseInTheLogs) {
 TEST_F(Vdifs, ChangeOfTargetBoardIsRefusedAndItsParameterSkipped) {
   keys(" ");
   feed("\x89\xA3");
+  EXPECT_TRUE(session::show_board_faults());
   EXPECT_TRUE(seen_text("can't change target board"));
   EXPECT_EQ(protosw::data_type, 0) << "the board number opened no message";
   EXPECT_EQ(host::TargetBoard, 0);
@@ -129,10 +131,11 @@ TEST_F(Vdifs, ChangeOfTargetBoardIsRefusedAndItsParameterSkipped) {
 
 TEST_F(Vdifs, UnknownMessageTypeIsACommunicationFailure) {
   ScriptConsole& sw = software();
-  keys("  ");
+  keys(" ");
   feed("\xA7xyz\xA1");
+  EXPECT_TRUE(session::show_board_faults());
   EXPECT_TRUE(seen_text("unknown gui message type"));
-  EXPECT_TRUE(seen_text("Communication failure with board."));
+  EXPECT_TRUE(seen_text("(1 more board report, all in vexil.err)"));
   EXPECT_NE(read_all(host::err_file).find("Communication failure with board 0\n"), std::string::npos);
   EXPECT_EQ(sw.aborts, 1) << "the target board is aborted";
 }
@@ -184,6 +187,7 @@ TEST_F(Vdifs, StructureRecordEndsByCountAndIsAnswered) {
 TEST_F(Vdifs, UnknownStructureIsReportedAndCountedShort) {
   keys(" ");
   feed(std::string("\xA6\x7F", 2));
+  EXPECT_TRUE(session::show_board_faults());
   EXPECT_TRUE(seen_text("unknown structure received from board (fatal error)"));
   EXPECT_EQ(protosw::struct_len, 5);
 }
