@@ -77,7 +77,7 @@ void install_frontend() {
   host::frontend.sound_off = sound_off;
   // While a serial packet is late, held Ctrl (or its stand-in) gives up the
   // packet so that the control menu opens.
-  host::frontend.link_wait_keys = [] { return (win::devices.shift_state() & win::kShiftCtrl) != 0; };
+  host::frontend.link_wait_keys = [] { return (platform::shift_state() & platform::kShiftCtrl) != 0; };
 }
 
 void debugger_main() {

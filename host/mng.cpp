@@ -78,7 +78,8 @@ int read_msg(int k) {
     std::memset(pmsg->data, 0, sizeof pmsg->data);
     return 0;
   }
-  p_packet_grow(k, len);
+  // The time grows by what the host takes, not by what the board announces.
+  p_packet_grow(k, len < kPacketData ? len : kPacketData);
   if (!p_wait_request(k)) {
     transfer_failed(k);
     return 1;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/host.h"
+#include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/idle.h"
 #include "platform/shell.h"
@@ -119,7 +120,10 @@ struct Faults {
   std::string first;
   int more = 0;
   bool showing = false;
+  std::int64_t last_ms = 0;  // when the last report came
 };
+// A burst is over when no report came for this long.
+constexpr int kBurstQuietMs = 300;
 Faults faults;
 }  // namespace
 
@@ -133,6 +137,7 @@ void board_fault(const char* text, bool log) {
     faults.first = *text ? text : " ";
   else
     ++faults.more;
+  faults.last_ms = platform::now_ms();
 }
 
 int board_faults_pending() { return faults.first.empty() ? 0 : 1 + faults.more; }
@@ -156,8 +161,17 @@ bool show_board_faults() {
 void idle_turn(unsigned long seen, int max_ms) {
   static int last_shift = 0;
   if (host::packets_seen != seen) return;
-  // The link is quiet: the burst of fault reports is over.
-  if (show_board_faults()) return;
+  // Fault reports wait until the link has been quiet for a while: then the
+  // burst is over and one popup shows it.
+  if (!faults.first.empty() && !faults.showing) {
+    const std::int64_t quiet = platform::now_ms() - faults.last_ms;
+    if (quiet >= kBurstQuietMs) {
+      show_board_faults();
+      return;
+    }
+    const int until = int(kBurstQuietMs - quiet);
+    if (max_ms < 0 || until < max_ms) max_ms = until;
+  }
   // A stand-in key latches a modifier without queueing a key: the next
   // turn must see it (legend, control menu) before the loop sleeps.
   const int shift = platform::shift_state();

@@ -118,7 +118,10 @@ TEST_F(Output, StormOfBoardFaultsIsOnePopupAndEveryReportIsLogged) {
   EXPECT_TRUE(wtest::script.seen.empty()) << "no popup while the reports come";
   EXPECT_EQ(session::board_faults_pending(), 30);
   wtest::script.keys.push_back(wtest::key(' '));
-  session::idle_turn(host::packets_seen, 0);
+  // The popup waits until the link has been quiet for a moment.
+  session::idle_turn(host::packets_seen);
+  EXPECT_TRUE(wtest::script.seen.empty());
+  session::idle_turn(host::packets_seen);
   EXPECT_TRUE(seen_text("ERROR in file event line 100: unknown source 7f"));
   EXPECT_TRUE(seen_text("(29 more board reports, all in vexil.err)"));
   EXPECT_EQ(session::board_faults_pending(), 0);

@@ -1,0 +1,95 @@
+# A hostile board on a pty (hostile_board.py, written from the link
+# protocol) against the real hostcon and hostwin: file requests outside the
+# files root, a FIFO, /dev/tty and too many opens; a target board that does
+# not exist; noise that never makes a packet; a storm of fault reports.
+source "$(dirname "$0")/lib.sh"
+BOARD="python3 $(dirname "$0")/hostile_board.py"
+HOSTCON="$BUILD/console/hostcon"
+HOSTWIN="$BUILD/hostwin/hostwin"
+
+# board SCENARIO [ARG]: starts the board; PTY names its pty.
+board() {
+  $BOARD "$@" > "$E2E_TMP/board.out" 2>&1 &
+  E2E_PIDS+=($!)
+  for i in $(seq 100); do [ -s "$E2E_TMP/board.out" ] && break; sleep 0.05; done
+  PTY=$(head -1 "$E2E_TMP/board.out")
+}
+# board_says TEXT [SECONDS]: until the board printed the line TEXT.
+board_says() {
+  local i
+  for ((i = 0; i < ${2:-10} * 20; i++)); do
+    grep -qxF -- "$1" "$E2E_TMP/board.out" && return 0
+    sleep 0.05
+  done
+  echo "FAIL: the board never said: $1" >&2
+  cat "$E2E_TMP/board.out" >&2
+  exit 1
+}
+gone() {  # the pane's program has ended (rc= printed)
+  wait_for "rc=$1" 10
+}
+
+# --- file requests, in a root of their own ---
+mkdir -p "$E2E_TMP/root"
+echo hi > "$E2E_TMP/root/inside.txt"
+mkfifo "$E2E_TMP/root/fifo"
+echo secret > "$E2E_TMP/secret.txt"
+board files "$E2E_TMP/secret.txt"
+start_pane TERNA_COM1=$PTY "$HOSTCON --files-root $E2E_TMP/root COM1; echo rc=\$?"
+wait_for "Exit host program        (cntrl-X)"
+keys Enter
+board_says "host here"
+board_says "open ../secret.txt status 1 handle 0"
+board_says "open $E2E_TMP/secret.txt status 1 handle 0"
+board_says "open fifo status 1 handle 0"
+board_says "open /dev/tty status 1 handle 0"
+board_says "poll answered"
+board_says "70 opens refused 6"
+err="$E2E_TMP/vexil.err"
+grep -qF "Warning: file request 7004 (../secret.txt) refused: outside the files root $E2E_TMP/root" "$err" || fail "no refusal in vexil.err"
+grep -qF "Warning: file request 7004 (fifo) refused: not a regular file" "$err" || fail "FIFO not refused"
+[ "$(grep -c 'refused: 64 files are open for the board' "$err")" = 6 ] || fail "open files not capped"
+keys C-x
+gone 0
+t kill-server
+
+# --- a target board the command line did not name, then abort ---
+board target
+start_pane TERNA_COM1=$PTY "$HOSTCON COM1; echo rc=\$?"
+wait_for "Exit host program        (cntrl-X)"
+keys Enter
+board_says "sent"
+wait_for "board 127 asked"
+keys C-a
+keys -l "still here"
+grep -qF "Warning: board asked for target board 127, which is not configured" "$E2E_TMP/vexil.err" || fail "no warning"
+keys C-x
+gone 0
+t kill-server
+
+# --- noise without a packet: the failure path, and the keys still work ---
+board noise 30
+start_pane TERNA_COM1=$PTY "$HOSTCON COM1; echo rc=\$?"
+wait_for "Exit host program        (cntrl-X)"
+keys Enter
+board_says "noise"
+wait_for "Communication failure with board" 10
+keys C-b
+keys C-x
+gone 0
+grep -qx "noise end" "$E2E_TMP/board.out" && fail "hostcon ended only with the noise"
+t kill-server
+
+# --- a storm of fault reports in hostwin: one popup with the count ---
+board storm 30
+start_pane TERNA_COM1=$PTY "$HOSTWIN COM1; echo rc=\$?"
+board_says "storm sent" 20
+wait_for "29 more board reports, all in vexil.err" 10
+wait_for "TRACE_EV from unknown sour"
+[ "$(grep -c 'TRACE_EV from unknown source 7f' "$E2E_TMP/vexil.err")" = 30 ] || fail "not every report logged"
+keys Space
+for i in $(seq 40); do screen_text | grep -qF "Hit any key" || break; sleep 0.05; done
+screen_text | grep -qF "Hit any key" && fail "a second popup for the same burst"
+t kill-server
+
+echo "hostile_board e2e: ok"
