@@ -1,10 +1,19 @@
 # Convenience front door; the real build is CMake.
 BUILD ?= build
 SAN   ?= build-san
+FUZZ  ?= build-fuzz
+# Seconds each fuzz target runs coverage-guided in make check (with clang).
+FUZZ_SECONDS ?= 20
+CLANGXX := $(shell command -v clang++ 2>/dev/null)
+# With clang the fuzz targets run under libFuzzer in their own build; the
+# random driver of the gcc builds is the fallback without it.
+ifneq ($(CLANGXX),)
+GCC_FUZZ := -LE fuzz
+endif
 JOBS  ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure run check test san bench install package clean
+.PHONY: all deps configure run check test san fuzz bench install package clean
 
 # Missing Debian packages are installed first (as root; otherwise named).
 deps:
@@ -21,12 +30,25 @@ run: configure
 	cmake --build $(BUILD) -j $(JOBS) --target hostwin
 	scripts/run-demo $(BUILD)
 
-# The whole test suite: normal build, then ASan+UBSan build (fuzz targets included).
+# The whole test suite: normal build, then ASan+UBSan build, then every fuzz
+# target coverage-guided for FUZZ_SECONDS, all at once (clang; without it
+# the gcc builds run them with the random driver).
 check: all
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) $(GCC_FUZZ)
 	cmake -S . -B $(SAN) -DCMAKE_BUILD_TYPE=Debug -DTERNA_SANITIZE=ON -DTERNA_BENCH=OFF >/dev/null
 	cmake --build $(SAN) -j $(JOBS)
-	ctest --test-dir $(SAN) --output-on-failure -j $(JOBS) -LE e2e
+	ctest --test-dir $(SAN) --output-on-failure -j $(JOBS) -LE e2e $(GCC_FUZZ)
+ifneq ($(CLANGXX),)
+	$(MAKE) fuzz
+endif
+
+# Every fuzz target under libFuzzer, the project's libraries instrumented
+# too, each for FUZZ_SECONDS, in parallel. Crash inputs land in $(FUZZ)/fuzz.
+fuzz:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=Debug -DTERNA_LIBFUZZER=ON \
+	  -DTERNA_FUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null
+	cmake --build $(FUZZ) -j $(JOBS) --target fuzz_targets
+	ctest --test-dir $(FUZZ) --output-on-failure -j $$(( $(JOBS) > 4 ? $(JOBS) : 4 )) -L fuzz
 
 test: check
 
@@ -42,4 +64,4 @@ package: all
 	cd $(BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(SAN)
+	rm -rf $(BUILD) $(SAN) $(FUZZ)

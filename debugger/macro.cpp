@@ -191,7 +191,9 @@ void macro_read_names(const std::vector<std::string>& list) {
   for (std::size_t i = 0; i < list.size() && n < kNames; ++i) {
     if (i > 0 && !begins(list[i].c_str(), "MACRO")) continue;  // a body line
     const char* name = list[i].size() > std::size_t(kMacroNameCol) ? list[i].c_str() + kMacroNameCol : "";
-    if (name[std::strspn(name, " ")] == 0) continue;  // no name to ask for
+    // No name to ask for: blanks to the end or over the whole title width.
+    const std::size_t blanks = std::strspn(name, " ");
+    if (name[blanks] == 0 || blanks >= 8) continue;
     std::snprintf(name_titles[n], sizeof name_titles[n], "%8.8s", name);
     macro_items[n++].type = win::kItemButton;
   }

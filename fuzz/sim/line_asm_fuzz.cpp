@@ -1,11 +1,24 @@
 // The line assembler takes any text: it assembles or says why not, and what
-// it assembles disassembles to text it assembles to the same words.
+// it assembles as an instruction disassembles to text it assembles to the
+// same words. DC is data: any number of values, and its words need not
+// disassemble to their own text (DC.L $A0DB reads as ORI.B #$DB,D0, whose
+// immediate word keeps no high byte).
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "sim/asm.h"
 #include "sim/disasm.h"
+
+namespace {
+bool is_data(const std::string& text) {
+  std::size_t i = text.find_first_not_of(" \t");
+  if (i == std::string::npos || i + 2 >= text.size()) return false;
+  return std::toupper(static_cast<unsigned char>(text[i])) == 'D' &&
+         std::toupper(static_cast<unsigned char>(text[i + 1])) == 'C' && (text[i + 2] == '.' || text[i + 2] == ' ');
+}
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
@@ -14,8 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (r.error.empty()) __builtin_trap();
     return 0;
   }
-  if (r.words.empty() || r.words.size() > 16) __builtin_trap();
-  static sim::Memory mem(0x2000);
+  if (r.words.empty()) __builtin_trap();
+  if (is_data(text)) return 0;
+  if (r.words.size() > 11) __builtin_trap();  // the longest instruction of the core
+  // A fresh scratch area each run: words of an earlier input must not be
+  // read as extension words of this one.
+  sim::Memory mem(0x2000);
   for (std::size_t k = 0; k < r.words.size(); ++k) mem.write16(0x1000 + 2 * std::uint32_t(k), r.words[k]);
   const sim::Insn in = sim::disassemble(mem, 0x1000);
   if (in.text.starts_with("DC.W")) return 0;
