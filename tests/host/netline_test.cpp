@@ -178,7 +178,7 @@ TEST_F(NetLine, IncompletePacketEndsWithinTheTimeBoundAndTheLineStays) {
   Peer peer;
   open_com1(peer.address("tcp"));
   peer.accept();
-  host::serial_byte_timeout_ms = 50;
+  host::serial_packet_slack_ms = 50;
   peer.send("0200000a41");
   EXPECT_EQ(read_when_there(), 1);
   EXPECT_EQ(err_log(), "Communication failure with board 0\n");
