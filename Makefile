@@ -8,7 +8,10 @@ CLANGXX := $(shell command -v clang++ 2>/dev/null)
 # With clang the fuzz targets run under libFuzzer in their own build; the
 # random driver of the gcc builds is the fallback without it.
 ifneq ($(CLANGXX),)
-GCC_FUZZ := -LE fuzz
+SKIP_RELEASE := -LE '^fuzz$$'
+SKIP_SAN := -LE '^(e2e|fuzz)$$'
+else
+SKIP_SAN := -LE '^e2e$$'
 endif
 JOBS  ?= $(shell nproc)
 PREFIX ?= /usr/local
@@ -34,10 +37,10 @@ run: configure
 # target coverage-guided for FUZZ_SECONDS, all at once (clang; without it
 # the gcc builds run them with the random driver).
 check: all
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) $(GCC_FUZZ)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) $(SKIP_RELEASE)
 	cmake -S . -B $(SAN) -DCMAKE_BUILD_TYPE=Debug -DTERNA_SANITIZE=ON -DTERNA_BENCH=OFF >/dev/null
 	cmake --build $(SAN) -j $(JOBS)
-	ctest --test-dir $(SAN) --output-on-failure -j $(JOBS) -LE e2e $(GCC_FUZZ)
+	ctest --test-dir $(SAN) --output-on-failure -j $(JOBS) $(SKIP_SAN)
 ifneq ($(CLANGXX),)
 	$(MAKE) fuzz
 endif

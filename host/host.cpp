@@ -405,6 +405,7 @@ void reset_state() {
   release_notice = kDefaultNotice;
   accept_options = true;
   serial_packet_slack_ms = 2000;
+  serial_line_baud = 9600;
   control = 0;
   status = 0;
   frontend = FrontEnd{};

@@ -19,6 +19,7 @@ std::uint16_t control = 0;
 std::uint8_t status = 0;
 const char hexachars[17] = "0123456789abcdef";
 int serial_packet_slack_ms = 2000;
+int serial_line_baud = 9600;
 
 namespace {
 
@@ -44,8 +45,8 @@ std::chrono::steady_clock::time_point packet_deadline;
 constexpr int kKeyStepMs = 100;  // a silent line is left this long before the keys are read
 
 // Milliseconds that n bytes take on the line: two characters each, 11 bits
-// a character (start, 8 data, up to 2 stop) at 9600 baud.
-int line_ms(int bytes) { return bytes * 2 * 11 * 1000 / 9600 + 1; }
+// a character (start, 8 data, up to 2 stop).
+int line_ms(int bytes) { return int(std::int64_t(bytes) * 2 * 11 * 1000 / serial_line_baud) + 1; }
 
 // Waits for a received character until the packet's time is up; meanwhile
 // the front end reads the keys. False when the time is up, the line hung

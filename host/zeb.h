@@ -29,6 +29,8 @@ constexpr int kHandshakeTests = 0x4000;  // status tests before a handshake step
 // line's rate, whatever comes meanwhile (noise, a digit now and then), so
 // that a broken or hostile board cannot hold the host. Tests shorten it.
 extern int serial_packet_slack_ms;
+// The line's rate in that bound (the ports run at 9600 baud).
+extern int serial_line_baud;
 
 extern std::uint16_t control;
 extern std::uint8_t status;
