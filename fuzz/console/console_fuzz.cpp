@@ -8,32 +8,22 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "console/hostcon.h"
+#include "fuzz/simulated_card.h"
 #include "host/host.h"
 #include "host/mng.h"
 #include "host/seam.h"
-#include "platform/clock.h"
-#include "platform/ports.h"
-#include "sim/inprocess.h"
 
 namespace {
 void comm_failure() {}
 
-void set_up() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  platform::use_manual_clock();
-  platform::ports_set(std::make_unique<sim::CardBackend>());
-}
 
 bool control_key(std::uint8_t c) { return c == 1 || c == 12 || c == 18 || c == 20 || c == 24 || c == 25; }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  set_up();
+  fuzzdev::use_simulated_card();
   host::reset_state();
   con::reset_console();
   host::frontend.comm_failure = comm_failure;

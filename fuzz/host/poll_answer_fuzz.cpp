@@ -7,30 +7,20 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
+#include "fuzz/simulated_card.h"
 #include "host/host.h"
 #include "host/mng.h"
 #include "host/seam.h"
-#include "platform/clock.h"
-#include "platform/ports.h"
-#include "sim/inprocess.h"
 
 namespace {
 int failures = 0;
 void comm_failure() { ++failures; }
 
-void set_up() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  platform::use_manual_clock();
-  platform::ports_set(std::make_unique<sim::CardBackend>());
-}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  set_up();
+  fuzzdev::use_simulated_card();
   host::reset_state();
   host::frontend.comm_failure = comm_failure;
   char a0[] = "hostwin", a1[] = "300", a2[] = "0";
