@@ -41,7 +41,7 @@ void replay_ended(const char* problem) {
 
 void usage() {
   std::printf(
-      "Usage: hostwin [--pcap FILE] [--files-root DIR] [-M] [-Q] [-S] [-HR|-HP|-HS] board...\n"
+      "Usage: hostwin [--pcap FILE] [-M] [-Q] [-S] [-HR|-HP|-HS] board...\n"
       "\n"
       "The windowed host: a debugger screen on the target board's monitor (the\n"
       "first board named), trace and management messages into vexil.ev, errors\n"

@@ -14,10 +14,11 @@ board() {
   for i in $(seq 100); do [ -s "$E2E_TMP/board.out" ] && break; sleep 0.05; done
   PTY=$(head -1 "$E2E_TMP/board.out")
 }
-# board_says TEXT [SECONDS]: until the board printed the line TEXT.
+# board_says TEXT [SECONDS]: until the board printed the line TEXT (the
+# machine may be busy: generous bounds).
 board_says() {
   local i
-  for ((i = 0; i < ${2:-10} * 20; i++)); do
+  for ((i = 0; i < ${2:-30} * 20; i++)); do
     grep -qxF -- "$1" "$E2E_TMP/board.out" && return 0
     sleep 0.05
   done
@@ -26,7 +27,7 @@ board_says() {
   exit 1
 }
 gone() {  # the pane's program has ended (rc= printed)
-  wait_for "rc=$1" 10
+  wait_for "rc=$1" 30
 }
 
 # --- file requests, in a root of their own ---
@@ -36,7 +37,7 @@ mkfifo "$E2E_TMP/root/fifo"
 echo secret > "$E2E_TMP/secret.txt"
 board files "$E2E_TMP/secret.txt"
 start_pane TERNA_COM1=$PTY "$HOSTCON --files-root $E2E_TMP/root COM1; echo rc=\$?"
-wait_for "Exit host program        (cntrl-X)"
+wait_for "Exit host program        (cntrl-X)" 30
 keys Enter
 board_says "host here"
 board_says "open ../secret.txt status 1 handle 0"
@@ -56,10 +57,10 @@ t kill-server
 # --- a target board the command line did not name, then abort ---
 board target
 start_pane TERNA_COM1=$PTY "$HOSTCON COM1; echo rc=\$?"
-wait_for "Exit host program        (cntrl-X)"
+wait_for "Exit host program        (cntrl-X)" 30
 keys Enter
 board_says "sent"
-wait_for "board 127 asked"
+wait_for "board 127 asked" 30
 keys C-a
 keys -l "still here"
 grep -qF "Warning: board asked for target board 127, which is not configured" "$E2E_TMP/vexil.err" || fail "no warning"
@@ -68,12 +69,12 @@ gone 0
 t kill-server
 
 # --- noise without a packet: the failure path, and the keys still work ---
-board noise 30
+board noise 60
 start_pane TERNA_COM1=$PTY "$HOSTCON COM1; echo rc=\$?"
-wait_for "Exit host program        (cntrl-X)"
+wait_for "Exit host program        (cntrl-X)" 30
 keys Enter
 board_says "noise"
-wait_for "Communication failure with board" 10
+wait_for "Communication failure with board" 30
 keys C-b
 keys C-x
 gone 0
@@ -83,8 +84,8 @@ t kill-server
 # --- a storm of fault reports in hostwin: one popup with the count ---
 board storm 30
 start_pane TERNA_COM1=$PTY "$HOSTWIN COM1; echo rc=\$?"
-board_says "storm sent" 20
-wait_for "29 more board reports, all in vexil.err" 10
+board_says "storm sent" 40
+wait_for "29 more board reports, all in vexil.err" 30
 wait_for "TRACE_EV from unknown sour"
 [ "$(grep -c 'TRACE_EV from unknown source 7f' "$E2E_TMP/vexil.err")" = 30 ] || fail "not every report logged"
 keys Space

@@ -15,6 +15,7 @@
 #include "host/host.h"
 #include "lib/win.h"
 #include "platform/clock.h"
+#include "session/session.h"
 #include "protosw/tables/tables.h"
 #include "protosw/vdifs.h"
 #include "sim/board.h"
@@ -258,6 +259,7 @@ TEST_F(Forms, RecordsOfTheBufferDescriptorsAndBadTrailers) {
   const std::size_t from = board_->answers().size();
   keys(" ");
   feed("\xA6\x70" "zz" "q");
+  EXPECT_TRUE(session::show_board_faults());
   EXPECT_TRUE(seen_text("unknown structure received from board (fatal error)"));
   EXPECT_EQ(protosw::vstructs[0x70], nullptr);
   EXPECT_EQ(protosw::data_type, 0) << "counted as one data byte";
