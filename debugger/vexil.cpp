@@ -37,9 +37,15 @@ win::WIND* wait_win = nullptr;
 bool draining = false;
 
 namespace {
-// The broken link's popup (the core logged it) and the board's fatal-error
-// report join the board's fault reports.
-void error_popup(const char* text) { session::board_fault(text, false); }
+// The board's fatal-error report joins the board's fault reports; the
+// broken link's popup (the core logged it) joins them when it ends a burst,
+// and shows at once otherwise.
+void error_popup(const char* text) {
+  if (session::board_faults_pending())
+    session::board_fault(text, false);  // the failure the reports before it led to
+  else
+    win::popup_msg(1, "%s", text);
+}
 void fatal_out(const char* text) { session::board_fault(text); }
 void force_mono() { win::force_mono_mode = 1; }
 void sound_off() { win::Mfun_sound_off(0); }
