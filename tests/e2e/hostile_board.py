@@ -105,9 +105,11 @@ def trace_from(src, ident):
 
 def wait_for_host(line):
     """The host has the pty open once it answers a console poll."""
-    for _ in range(100):
+    # The host may take a while on a busy machine (its legend menu first).
+    end = time.time() + 90
+    while time.time() < end:
         line.send(0x0100)
-        if line.reply_to(0x0200, 0.3) is not None:
+        if line.reply_to(0x0200, 0.5) is not None:
             return True
     return False
 

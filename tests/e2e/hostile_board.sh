@@ -39,7 +39,7 @@ board files "$E2E_TMP/secret.txt"
 start_pane TERNA_COM1=$PTY "$HOSTCON --files-root $E2E_TMP/root COM1; echo rc=\$?"
 wait_for "Exit host program        (cntrl-X)" 30
 keys Enter
-board_says "host here"
+board_says "host here" 60
 board_says "open ../secret.txt status 1 handle 0"
 board_says "open $E2E_TMP/secret.txt status 1 handle 0"
 board_says "open fifo status 1 handle 0"
@@ -73,7 +73,7 @@ board noise 60
 start_pane TERNA_COM1=$PTY "$HOSTCON COM1; echo rc=\$?"
 wait_for "Exit host program        (cntrl-X)" 30
 keys Enter
-board_says "noise"
+board_says "noise" 60
 wait_for "Communication failure with board" 30
 keys C-b
 keys C-x
