@@ -26,6 +26,18 @@ board_says() {
   cat "$E2E_TMP/board.out" >&2
   exit 1
 }
+# leave_legend: hostcon starts in its legend menu; Enter leaves it (again
+# if a busy terminal swallowed the first).
+leave_legend() {
+  local i
+  wait_for "Exit host program        (cntrl-X)" 30
+  for ((i = 0; i < 30; i++)); do
+    keys Enter
+    sleep 1
+    screen_text | grep -qF "Press <RETURN> to perform" || return 0
+  done
+  fail "hostcon stays in its legend menu"
+}
 gone() {  # the pane's program has ended (rc= printed)
   wait_for "rc=$1" 30
 }
@@ -37,8 +49,7 @@ mkfifo "$E2E_TMP/root/fifo"
 echo secret > "$E2E_TMP/secret.txt"
 board files "$E2E_TMP/secret.txt"
 start_pane TERNA_COM1=$PTY "$HOSTCON --files-root $E2E_TMP/root COM1; echo rc=\$?"
-wait_for "Exit host program        (cntrl-X)" 30
-keys Enter
+leave_legend
 board_says "host here" 60
 board_says "open ../secret.txt status 1 handle 0"
 board_says "open $E2E_TMP/secret.txt status 1 handle 0"
@@ -57,8 +68,7 @@ t kill-server
 # --- a target board the command line did not name, then abort ---
 board target
 start_pane TERNA_COM1=$PTY "$HOSTCON COM1; echo rc=\$?"
-wait_for "Exit host program        (cntrl-X)" 30
-keys Enter
+leave_legend
 board_says "sent"
 wait_for "board 127 asked" 30
 keys C-a
@@ -71,8 +81,7 @@ t kill-server
 # --- noise without a packet: the failure path, and the keys still work ---
 board noise 60
 start_pane TERNA_COM1=$PTY "$HOSTCON COM1; echo rc=\$?"
-wait_for "Exit host program        (cntrl-X)" 30
-keys Enter
+leave_legend
 board_says "noise" 60
 wait_for "Communication failure with board" 30
 keys C-b
