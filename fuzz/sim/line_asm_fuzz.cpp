@@ -13,10 +13,12 @@
 
 namespace {
 bool is_data(const std::string& text) {
-  std::size_t i = text.find_first_not_of(" \t");
-  if (i == std::string::npos || i + 2 >= text.size()) return false;
+  std::size_t i = 0;
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  if (i + 2 >= text.size()) return false;
   return std::toupper(static_cast<unsigned char>(text[i])) == 'D' &&
-         std::toupper(static_cast<unsigned char>(text[i + 1])) == 'C' && (text[i + 2] == '.' || text[i + 2] == ' ');
+         std::toupper(static_cast<unsigned char>(text[i + 1])) == 'C' &&
+         (text[i + 2] == '.' || std::isspace(static_cast<unsigned char>(text[i + 2])));
 }
 }  // namespace
 
