@@ -14,10 +14,7 @@
 #include "platform/input.h"
 #include "platform/ports.h"
 #include "platform/terminal.h"
-#include "sim/card_socket.h"
-#ifdef TERNA_WITH_SIM
-#include "sim/inprocess.h"
-#endif
+#include "sim/host_ports.h"
 
 namespace {
 
@@ -85,14 +82,7 @@ int main(int argc, char** argv) {
   host::frontend.link_wait_keys = con::keys_while_waiting;
   host::frontend.close_screen = close_screen;
   host::frontend.fatal_out = fatal_out;
-  platform::set_card_socket_client(sim::card_socket_client);
-#ifdef TERNA_WITH_SIM
-  const platform::SimFactory built_in_card = sim::make_card_backend;
-#else
-  // Built for real hardware: TERNA_ZIC unset reaches a ternasim's default socket.
-  const platform::SimFactory built_in_card = nullptr;
-#endif
-  if (platform::ports_open(built_in_card) != 0) return 1;
+  if (sim::open_host_ports() != 0) return 1;
   con::argv_ = argv;
   host::process_args(argc, argv);
   host::refuse_without_boards("hostcon");

@@ -16,10 +16,7 @@
 #include "platform/terminal.h"
 #include "protosw/vdifs.h"
 #include "session/session.h"
-#include "sim/card_socket.h"
-#ifdef TERNA_WITH_SIM
-#include "sim/inprocess.h"
-#endif
+#include "sim/host_ports.h"
 
 namespace {
 
@@ -112,14 +109,7 @@ int main(int argc, char** argv) {
   };
   win::history_hooks.sw_running = [] { return session::vexil_sw_run != 0; };
   win::history_hooks.replay_ended = replay_ended;
-  platform::set_card_socket_client(sim::card_socket_client);
-#ifdef TERNA_WITH_SIM
-  const platform::SimFactory built_in_card = sim::make_card_backend;
-#else
-  // Built for real hardware: TERNA_ZIC unset reaches a ternasim's default socket.
-  const platform::SimFactory built_in_card = nullptr;
-#endif
-  if (platform::ports_open(built_in_card) != 0) return 1;
+  if (sim::open_host_ports() != 0) return 1;
   host::process_args(argc, argv);
   host::refuse_without_boards("hostwin");
   host::host_open_files();
