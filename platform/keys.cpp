@@ -280,9 +280,13 @@ void KeyDecoder::feed_char(char32_t c, std::deque<InputEvent>& out) {
       } else if (c == 27) {
         // ESC ESC is two Esc presses typed quickly, unless a sequence
         // follows (ESC before a function key's sequence is Alt). A third
-        // ESC settles the first as a plain Esc.
-        if (meta_) emit_key(char_key(27), out);
-        meta_ = true;
+        // ESC settles the first two as Escs and starts afresh, so Esc Esc
+        // and a function key read together stay three keys.
+        if (meta_) {
+          emit_key(char_key(27), out);
+          emit_key(char_key(27), out);
+        }
+        meta_ = !meta_;
       } else {
         if (meta_) emit_key(char_key(27), out);
         state_ = State::Ground;
@@ -381,8 +385,14 @@ void KeyDecoder::flush(std::deque<InputEvent>& out) {
 
 void KeyDecoder::feed_key(TermKey k, std::uint8_t mods, std::deque<InputEvent>& out) {
   if (state_ == State::Esc) {
-    if (meta_) emit_key(char_key(27), out);
-    mods |= kModAlt;  // ESC before a function key: Alt
+    // Curses took the key's own ESC: one ESC before it is Alt, two are
+    // Esc presses (as in feed_char).
+    if (meta_) {
+      emit_key(char_key(27), out);
+      emit_key(char_key(27), out);
+    } else {
+      mods |= kModAlt;
+    }
     state_ = State::Ground;
     meta_ = false;
   } else if (state_ != State::Ground) {

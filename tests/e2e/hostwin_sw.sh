@@ -20,20 +20,15 @@ for i in $(seq 100); do screen_text | grep -qF "PLEASE WAIT" || break; sleep 0.0
 ! screen_text | grep -qF "PLEASE WAIT" || fail "PLEASE WAIT stayed"
 ! screen_text | grep -qF "exit 470SW" || fail "plain console text shown"
 
-# F10 opens the bar on HISTORY; Enter its menu; Esc twice, typed quickly,
-# leaves menu and bar, and F2 then ends the software (in the bar F2 would
-# be HISTORY's key).
-bar_closed=$(colours | head -1)
+# F10 opens the bar on HISTORY; Enter its menu; Esc twice and F2, typed
+# quickly (read together), leave menu and bar and end the software: in the
+# bar F2 would be HISTORY's key.
 keys F10
 keys Enter
 wait_for " SLOW EXECUTE HISTORY FILE "
-keys Escape Escape
-for i in $(seq 100); do [ "$(colours | head -1)" == "$bar_closed" ] && break; sleep 0.05; done
-! screen_text | grep -qF "SLOW EXECUTE" || fail "menu stayed open"
-[ "$(colours | head -1)" == "$bar_closed" ] || fail "bar stayed open"
+keys Escape Escape F2
 
 # F2 ends the software ("000"); the monitor's prompt brings the debugger back.
-keys F2
 wait_for " F1-GO F2-TRACE F3-R0:R7 F4-MACRO F5-QUIT F8-470SW F10-MENU"
 [[ "$(row 1)" == " HELP     MEMORY    REFRESH   CONTROL   HISTORY"* ]] || fail "debugger bar"
 wait_for " VEXILBUG: READY" 5

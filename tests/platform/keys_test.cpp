@@ -70,6 +70,7 @@ const Case kCases[] = {
     {"alt digit row", "\x1b" "1\x1b" "0\x1b-", "00/78/08 00/81/08 00/82/08"},
     {"escape twice is two escapes", "\x1b\x1b", "1B/01/00 1B/01/00"},
     {"escape three times", "\x1b\x1b\x1b", "1B/01/00 1B/01/00 1B/01/00"},
+    {"escape escape then a function key", "\x1b\x1b\x1bOQ\x1b\x1b\x1b[A", "1B/01/00 1B/01/00 00/3C/00 1B/01/00 1B/01/00 00/48/00"},
     {"escape then alt letter", "\x1b\x1bx", "1B/01/00 00/2D/08"},
     {"escape then unfinished csi", "\x1b\x1b[", "1B/01/00 00/1A/08"},
     {"alt cursor key", "\x1b\x1b[A", "00/98/08"},
@@ -151,6 +152,12 @@ TEST(KeyDecoder, EscapeBeforeCursesKeyIsAlt) {
   d.feed_key(platform::TermKey::F10, platform::kModCtrl, out);
   d.feed_key(platform::TermKey::Del, platform::kModAlt, out);
   EXPECT_EQ(describe(out), "00/68/08 00/67/04 00/A3/08");
+  out.clear();
+  // Esc, Esc and F2 read together: curses gives 27, 27 and the key.
+  d.feed_char(27, out);
+  d.feed_char(27, out);
+  d.feed_key(platform::TermKey::F2, 0, out);
+  EXPECT_EQ(describe(out), "1B/01/00 1B/01/00 00/3C/00");
 }
 
 TEST(KeyDecoder, SequenceSplitAcrossReadsStaysWhole) {
