@@ -310,6 +310,8 @@ void KeyDecoder::feed_char(char32_t c, std::deque<InputEvent>& out) {
     case State::Csi:
     case State::Ss3:
       if (state_ == State::Csi && c == 'M' && seq_.empty()) {
+        if (meta_) emit_key(char_key(27), out);  // Esc, then a click
+        meta_ = false;
         state_ = State::X10;
         return;
       }
@@ -476,6 +478,12 @@ void KeyDecoder::mouse_report(int b, int x, int y, bool release, std::deque<Inpu
 
 void KeyDecoder::csi(char final, std::deque<InputEvent>& out) {
   char marker = seq_.empty() ? 0 : seq_[0];
+  // Alt comes with keys only: an ESC read together with a mouse report or
+  // a terminal reply is an Esc press of its own (Esc and a quick click).
+  if (marker == '<' || marker == '?') {
+    if (meta_) emit_key(char_key(27), out);
+    meta_ = false;
+  }
   if (marker == '<' && (final == 'M' || final == 'm')) return sgr_mouse(final, out);
   if (marker == '?' && final == 'u') {
     kitty_reply_ = true;

@@ -118,6 +118,7 @@ const Case kCases[] = {
     {"mouse wheel ignored", "\x1b[<64;1;1M\x1b[<65;1;1M", ""},
     {"mouse report with ctrl", "\x1b[<16;7;8M", "P0@7,8"},
     {"mouse x10 encoding", "\x1b[M !!\x1b[M#!!", "P0@1,1 R0@1,1"},
+    {"escape read with a click", "\x1b\x1b[<0;10;5M\x1b\x1b[M !!", "1B/01/00 P0@10,5 1B/01/00 P0@1,1"},
     // Terminal replies and broken sequences.
     {"device attributes reply", "\x1b[?62;22c", ""},
     {"kitty flags reply", "\x1b[?0u", ""},
