@@ -8,33 +8,13 @@
 #  3. a menu open on a pty board (hostcon's legend menu, hostwin's F10 bar),
 #     and a host whose ternasim ended: against the 0.05 % of a core asked.
 # CPU time is read from /proc/PID/schedstat (nanoseconds), over 10 s.
-set -euo pipefail
-BUILD=$(cd "${1:-build}" && pwd)
-SIM="$BUILD/sim/ternasim"
-HOSTCON="$BUILD/console/hostcon"
-HOSTWIN="$BUILD/hostwin/hostwin"
+source "$(dirname "$0")/../lib.sh" "${1:-build}"
 command -v picocom >/dev/null || apt-get install -y -qq picocom >/dev/null
-TMP=$(mktemp -d /tmp/terna-bench.XXXXXX)
-PIDS=()
-N=0
-SOCK="$TMP/tmux0.sock"
-cleanup() {
-  tmux -S "$SOCK" kill-server 2>/dev/null || true
-  for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$TMP"
-}
-trap cleanup EXIT
-t() { tmux -S "$SOCK" "$@"; }
 pane() {
   t kill-server 2>/dev/null || true
   N=$((N + 1))
   SOCK="$TMP/tmux$N.sock"
   t -f /dev/null new-session -d -s b -x 80 -y 25 -c "$TMP" "env TERM=xterm-256color $*; sleep 600"
-}
-wait_text() {
-  for i in $(seq 2000); do t capture-pane -p -t b | grep -qF -- "$1" && return 0; sleep 0.005; done
-  echo "bench: timed out waiting for $1" >&2
-  return 1
 }
 cpu_ns() { awk '{print $1}' "/proc/$1/schedstat"; }
 newest() { pgrep -n -f "^$1" ; }

@@ -6,30 +6,10 @@
 #     to picocom showing the same text from a pty in the same geometry: from
 #     a pty board, and from a board on the card socket (with hostcon's
 #     payload bytes per CPU-second).
-set -euo pipefail
-BUILD=$(cd "${1:-build}" && pwd)
-SIM="$BUILD/sim/ternasim"
-HOSTCON="$BUILD/console/hostcon"
+source "$(dirname "$0")/../lib.sh" "${1:-build}"
 command -v picocom >/dev/null || apt-get install -y -qq picocom >/dev/null
-TMP=$(mktemp -d /tmp/terna-bench.XXXXXX)
-N=0
-SOCK="$TMP/tmux0.sock"
-PIDS=()
-cleanup() {
-  tmux -S "$SOCK" kill-server 2>/dev/null || true
-  for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$TMP"
-}
-trap cleanup EXIT
-t() { tmux -S "$SOCK" "$@"; }
 pane() { N=$((N + 1)); SOCK="$TMP/tmux$N.sock"; t -f /dev/null new-session -d -s b -x 80 -y 25 -c "$TMP" "env TERM=xterm-256color $*; sleep 600"; }
-wait_text() {
-  for i in $(seq 2000); do t capture-pane -p -t b | grep -qF -- "$1" && return 0; sleep 0.005; done
-  echo "bench: timed out waiting for $1" >&2; return 1
-}
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 prog_pid() { pgrep -n -f "$1"; }
-HZ=$(getconf CLK_TCK)
 
 idle() {  # idle NAME ENV ARGS...
   local name=$1; shift

@@ -3,27 +3,8 @@
 # every 20 ms) on a pty, on a ternasim TCP line, and behind ser2net's telnet
 # accepter when ser2net is installed; the network lines as a ratio to the
 # pty (aim: no more than it). Run on purpose (make bench).
-set -euo pipefail
-BUILD=$(cd "${1:-build}" && pwd)
-SIM="$BUILD/sim/ternasim"
-HOSTCON="$BUILD/console/hostcon"
-TMP=$(mktemp -d /tmp/terna-bench.XXXXXX)
-SOCK="$TMP/tmux.sock"
-PIDS=()
-cleanup() {
-  tmux -S "$SOCK" kill-server 2>/dev/null || true
-  for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$TMP"
-}
-trap cleanup EXIT
-t() { tmux -S "$SOCK" "$@"; }
+source "$(dirname "$0")/../lib.sh" "${1:-build}"
 t -f /dev/null new-session -d -s stay "sleep 600"
-wait_text() {
-  for i in $(seq 2000); do t capture-pane -p -t b | grep -qF -- "$1" && return 0; sleep 0.005; done
-  echo "bench: timed out waiting for $1" >&2; return 1
-}
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-HZ=$(getconf CLK_TCK)
 
 # idle LINE: prints the percentage of a core hostcon used on COM1 = LINE.
 idle() {
