@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
   host::frontend.link_wait_keys = con::keys_while_waiting;
   host::frontend.close_screen = close_screen;
   host::frontend.fatal_out = fatal_out;
-  if (sim::open_host_ports() != 0) return 1;
+  // The card is opened when the command line names a board on it.
+  host::frontend.open_card = sim::open_host_ports;
   con::argv_ = argv;
   host::process_args(argc, argv);
   host::refuse_without_boards("hostcon");

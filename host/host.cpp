@@ -69,25 +69,29 @@ static std::string g_device_problem;
 
 // A name is a serial device when it is one of the COM names the link opens;
 // the device behind it must exist and open for reading.
-static bool names_serial_device(const char* s) {
+// The COM port 0-3 that s names by its first four characters, or -1.
+static int com_port(const char* s) {
   static const char* const names[] = {"com1", "COM1", "com2", "COM2", "com3", "COM3", "com4", "COM4"};
+  for (int i = 0; i < 8; ++i)
+    if (std::strncmp(s, names[i], 4) == 0) return i / 2;
+  return -1;
+}
+
+static bool names_serial_device(const char* s) {
   g_device_problem.clear();
-  for (int i = 0; i < 8; ++i) {
-    if (std::strncmp(s, names[i], 4) == 0) {
-      if (platform::serial_is_network(i / 2)) return true;  // reached when it is opened
-      std::string dev = platform::serial_device(i / 2);
-      std::FILE* f = std::fopen(dev.c_str(), "r");
-      if (!f) {
-        // Opening for reading needs the right group as much as the real open does.
-        if (errno == EACCES) return true;
-        g_device_problem = platform::serial_open_error(i / 2, errno);
-        return false;
-      }
-      std::fclose(f);
-      return true;
-    }
+  const int port = com_port(s);
+  if (port < 0) return false;
+  if (platform::serial_is_network(port)) return true;  // reached when it is opened
+  std::string dev = platform::serial_device(port);
+  std::FILE* f = std::fopen(dev.c_str(), "r");
+  if (!f) {
+    // Opening for reading needs the right group as much as the real open does.
+    if (errno == EACCES) return true;
+    g_device_problem = platform::serial_open_error(port, errno);
+    return false;
   }
-  return false;
+  std::fclose(f);
+  return true;
 }
 
 int GetArgType(const char* s, int zic) {
@@ -116,6 +120,25 @@ static bool files_root_option(int argc, char** argv, int* i, const char** root) 
   return true;
 }
 
+// The entry that already names the board at (zic, zeb) or on COM port, or -1.
+static int named_before(int zic, int zeb) {
+  for (int k = 0; k < num_boards; ++k)
+    if (!(args[k].flags & kSerialPort) && args[k].zic == zic && args[k].zeb == zeb) return k;
+  return -1;
+}
+static int port_named_before(int port) {
+  for (int k = 0; k < num_boards; ++k)
+    if ((args[k].flags & kSerialPort) && args[k].zic == port) return k;
+  return -1;
+}
+
+// A board named a second time would share its packets between two entries
+// (each gets part of its output): the repeat is dropped with the reason.
+static void warn_repeat(const char* s, int before, const std::string& what) {
+  std::fprintf(stderr, "Warning: bad parameter (%s). Ignored\n", s);
+  std::fprintf(stderr, "  %s is board %d already\n", what.c_str(), before);
+}
+
 void process_args(int argc, char** argv) {
   for (auto& a : args) a.flags = 0;
   num_boards = 0;
@@ -132,6 +155,12 @@ void process_args(int argc, char** argv) {
         break;
       }
       case 3: {
+        if (const int before = named_before(zic, s[0] - '0'); before >= 0) {
+          char what[32];
+          std::snprintf(what, sizeof what, "ZIC %x, ZEB %c", zic, s[0]);
+          warn_repeat(s, before, what);
+          break;
+        }
         ARGS& a = args[num_boards];
         a.flags = kInUse;
         a.zic = a.adr = std::uint16_t(zic);
@@ -144,6 +173,11 @@ void process_args(int argc, char** argv) {
         break;
       }
       case 4: {
+        if (const int before = port_named_before(com_port(s)); before >= 0) {
+          warn_repeat(s, before, "COM" + std::to_string(com_port(s) + 1));
+          zic = -1;
+          break;
+        }
         ARGS& a = args[num_boards];
         a.flags = kInUse | kSerialPort | kSerialDevice;
         int port = p_open(num_boards, s);
@@ -382,12 +416,16 @@ void print_revision(int c1, int c2) {
     std::fprintf(ev_file, "%s Software Release %d.%d\n", release_product, c1, c2);
     std::fputs(release_notice, ev_file);
   }
-  if (c1 == host_ver && c2 == host_rev) return;
-  if (ev_file) std::fprintf(ev_file, "Warning: running host version %d.%d\n", host_ver, host_rev);
-  if (err_file) {
-    std::fprintf(err_file, "%s Software Release %d.%d\n", release_product, c1, c2);
-    std::fprintf(err_file, "Warning: running host version %d.%d\n", host_ver, host_rev);
+  // Flushed like every other log entry: a host that is killed keeps them.
+  if (c1 != host_ver || c2 != host_rev) {
+    if (ev_file) std::fprintf(ev_file, "Warning: running host version %d.%d\n", host_ver, host_rev);
+    if (err_file) {
+      std::fprintf(err_file, "%s Software Release %d.%d\n", release_product, c1, c2);
+      std::fprintf(err_file, "Warning: running host version %d.%d\n", host_ver, host_rev);
+    }
   }
+  if (ev_file) std::fflush(ev_file);
+  if (err_file) std::fflush(err_file);
 }
 
 void reset_state() {

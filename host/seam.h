@@ -26,6 +26,10 @@ struct FrontEnd {
   // Where the board's fatal-error report goes instead of standard output
   // (a full-screen front end owns the terminal).
   void (*fatal_out)(const char* text) = nullptr;
+  // Opens the ZIC card (the port backend TERNA_ZIC names) when the command
+  // line names its first card board: 0, or -1 after a message on standard
+  // error. Boards on serial lines alone need no card.
+  int (*open_card)() = nullptr;
   // Closing the screen at exit (win_lib_close or the console's restore).
   void (*close_screen)() = nullptr;
   // Command-line options of the windowed host.

@@ -107,7 +107,7 @@ void serial_putc(int port, int c) {
 }
 
 int p_open(int n, const char* name) {
-  if (!(args[n].flags & kSerialPort)) return 0;
+  if (!(args[n].flags & kSerialPort)) return frontend.open_card && frontend.open_card() != 0 ? -1 : 0;
   static const char* const names[][2] = {{"com1", "COM1"}, {"com2", "COM2"}, {"com3", "COM3"}, {"com4", "COM4"}};
   if (!name) return -1;
   for (int port = 0; port < 4; ++port) {

@@ -109,7 +109,8 @@ int main(int argc, char** argv) {
   };
   win::history_hooks.sw_running = [] { return session::vexil_sw_run != 0; };
   win::history_hooks.replay_ended = replay_ended;
-  if (sim::open_host_ports() != 0) return 1;
+  // The card is opened when the command line names a board on it.
+  host::frontend.open_card = sim::open_host_ports;
   host::process_args(argc, argv);
   host::refuse_without_boards("hostwin");
   host::host_open_files();

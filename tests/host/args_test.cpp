@@ -78,6 +78,14 @@ TEST_F(ProcessArgs, BuildsTheBoardTable) {
        {{1, 0x300, 0}, {1, 0x300, 1}, {1, 0x300, 2}, {1, 0x300, 3},
         {1, 0x300, 4}, {1, 0x300, 5}, {1, 0x300, 6}, {1, 0x300, 7}},
        ""},
+      // A board named twice would share its packets between two entries.
+      {{"300", "0", "0", "1"},
+       {{1, 0x300, 0}, {1, 0x300, 1}},
+       "Warning: bad parameter (0). Ignored\n  ZIC 300, ZEB 0 is board 0 already\n"},
+      {{"300", "0", "2a0", "0"}, {{1, 0x300, 0}, {1, 0x2a0, 0}}, ""},
+      {{"COM1", "300", "1", "com1", "2"},
+       {{0x0D, 0, 1}, {1, 0x300, 1}},
+       "Warning: bad parameter (com1). Ignored\n  COM1 is board 0 already\n"},
   };
   for (const auto& c : cases) {
     host::reset_state();
@@ -149,6 +157,50 @@ TEST_F(ProcessArgs, OptionsReachTheFrontEndInAnyCase) {
   EXPECT_EQ(play_mode, 1);
   EXPECT_EQ(host::run_user_sw, 0);
   EXPECT_EQ(host::TargetBoard, 0);
+}
+
+// The card is opened for the first board on it: boards on serial lines
+// alone start without one, and a card that cannot be opened ends the start.
+int card_opens;
+TEST_F(ProcessArgs, CardIsOpenedOnlyForCardBoards) {
+  host::frontend.open_card = [] {
+    ++card_opens;
+    return -1;
+  };
+  char a0[] = "hostcon", a1[] = "COM1", a2[] = "300", a3[] = "0";
+  char* serial_only[] = {a0, a1};
+  host::process_args(2, serial_only);
+  EXPECT_EQ(card_opens, 0);
+  EXPECT_EQ(host::num_boards, 1);
+  host::pclose(0);
+  char* with_card[] = {a0, a2, a3};
+  EXPECT_EXIT(host::process_args(3, with_card), ::testing::ExitedWithCode(1),
+              "Fatal error: Can't open ZIC 300, ZEB 0\n");
+}
+
+TEST(PrintRevision, LinesReachTheLogsAtOnce) {
+  host::reset_state();
+  const std::string dir = ::testing::TempDir() + "rev-" + std::to_string(::getpid());
+  host::ev_file = std::fopen((dir + ".ev").c_str(), "w");
+  host::err_file = std::fopen((dir + ".err").c_str(), "w");
+  ASSERT_TRUE(host::ev_file && host::err_file);
+  auto on_disk = [](const std::string& path) {
+    std::string s;
+    if (std::FILE* f = std::fopen(path.c_str(), "r")) {
+      for (int c; (c = std::fgetc(f)) != EOF;) s += char(c);
+      std::fclose(f);
+    }
+    return s;
+  };
+  host::print_revision(1, 5);  // a host killed now still has them
+  EXPECT_EQ(on_disk(dir + ".ev"), "TERNA Software Release 1.5\n" + std::string(host::release_notice) +
+                                      "Warning: running host version 0.3\n");
+  EXPECT_EQ(on_disk(dir + ".err"), "TERNA Software Release 1.5\nWarning: running host version 0.3\n");
+  std::fclose(host::ev_file);
+  std::fclose(host::err_file);
+  host::ev_file = host::err_file = nullptr;
+  std::remove((dir + ".ev").c_str());
+  std::remove((dir + ".err").c_str());
 }
 
 TEST(PortOpen, SerialNamesMatchOnTheirFirstFourCharacters) {
