@@ -418,11 +418,15 @@ void clean_old_output() {
   // A board that says nothing is given up after 101 passes; each pass that
   // found nothing waits a little, so that the passes span a moment of the
   // board's time rather than a moment of the host's.
+  // A board that talks but never shows its prompt keeps the drain going:
+  // after a second F5 quits (and F8 aborts the board), as in a long command.
+  const std::int64_t began = platform::now_ms();
   for (int unanswered = 0;;) {
     const unsigned long seen = host::packets_seen;
     if (host::com_loop(nullptr)) break;
     session::sw.control_poll(0);
     if (++unanswered >= 101 && board_out_i == start_i && !board_output_long) break;
+    if (platform::now_ms() - began >= kRunningAfterMs) running_keys();
     idle_turn(seen, 2);
   }
   draining = false;

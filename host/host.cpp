@@ -340,11 +340,13 @@ void CommFailure() {
     return;
   }
   const int board = CurrentBoard;
-  if (frontend.error_popup) frontend.error_popup(" Communication failure with board.\n  press any key to retry  ");
+  // Logged before the popup, which waits for a key: a host closed or killed
+  // while it shows has the line in vexil.err all the same.
   if (err_file) {
     std::fprintf(err_file, "Communication failure with board %d\n", board);
     std::fflush(err_file);
   }
+  if (frontend.error_popup) frontend.error_popup(" Communication failure with board.\n  press any key to retry  ");
   abort_fnc();
 }
 

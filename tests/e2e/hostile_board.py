@@ -148,6 +148,15 @@ def main():
             line.send_raw(b"xx1")
             time.sleep(0.05)
         log("noise end")
+    elif scenario == "chatter":
+        # Console text for arg seconds and never the monitor's prompt.
+        end = time.time() + float(arg or 60)
+        while time.time() < end:
+            line.send(0x0200, b"still running\r\n")
+            line.send(0x0100)
+            line.reply_to(0x0200, 0.5)
+            time.sleep(0.3)
+        log("chatter end")
     elif scenario == "storm":
         for n in range(int(arg or 30)):
             line.send(0x0003, trace_from(0x7F, n))

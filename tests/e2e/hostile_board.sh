@@ -1,7 +1,8 @@
 # A hostile board on a pty (hostile_board.py, written from the link
 # protocol) against the real hostcon and hostwin: file requests outside the
 # files root, a FIFO, /dev/tty and too many opens; a target board that does
-# not exist; noise that never makes a packet; a storm of fault reports.
+# not exist; noise that never makes a packet; a storm of fault reports; a
+# board that talks but never shows its prompt.
 source "$(dirname "$0")/lib.sh"
 BOARD="python3 $(dirname "$0")/hostile_board.py"
 HOSTCON="$BUILD/console/hostcon"
@@ -100,6 +101,17 @@ wait_for "TRACE_EV from unknown sour"
 keys Space
 for i in $(seq 40); do screen_text | grep -qF "Hit any key" || break; sleep 0.05; done
 screen_text | grep -qF "Hit any key" && fail "a second popup for the same burst"
+t kill-server
+
+# --- a board that talks but never shows its prompt: F5 still quits ---
+board chatter 60
+start_pane TERNA_COM1=$PTY "$HOSTWIN COM1; echo rc=\$?"
+board_says "host here" 60
+wait_for "F5-QUIT" 30
+sleep 2
+keys F5
+gone 0
+grep -qx "chatter end" "$E2E_TMP/board.out" && fail "hostwin ended only with the chatter"
 t kill-server
 
 echo "hostile_board e2e: ok"

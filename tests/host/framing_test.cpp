@@ -142,6 +142,7 @@ struct FaultCase {
   bool host_sends;  // the fault bites while the host answers a poll
 };
 
+std::string log_at_popup;
 TEST_F(Framing, BrokenTransfersEndInCommFailure) {
   const FaultCase cases[] = {
       {"request stuck mid-byte", [](sim::Board& b) { b.faults.stick_request_after = 2; }, false},
@@ -150,6 +151,8 @@ TEST_F(Framing, BrokenTransfersEndInCommFailure) {
   };
   for (const auto& c : cases) {
     SetUp();
+    log_at_popup.clear();
+    host::frontend.error_popup = [](const char*) { log_at_popup = log_text(host::err_file); };
     boards({"300", "0"});
     ASSERT_TRUE(run_until([&] { return seen("VEXILbug>"); })) << c.name;
     console_text.clear();
@@ -161,6 +164,8 @@ TEST_F(Framing, BrokenTransfersEndInCommFailure) {
       platform::advance_ms(25);
     }
     EXPECT_EQ(err_log(), "Communication failure with board 0\n") << c.name;
+    // The line is in the log while the popup still waits for its key.
+    EXPECT_EQ(log_at_popup, "Communication failure with board 0\n") << c.name;
     TearDown();
   }
 }
