@@ -22,6 +22,10 @@ constexpr std::size_t kMaxQueued = 256;  // keys or mouse reports waiting
 struct MouseDriver {
   int col = 40, row = 12;
   int buttons = 0;
+  // The cell of the last report, and whether the program has moved the
+  // pointer (mouse_set) since: a terminal cannot move the user's pointer.
+  int reported_col = 40, reported_row = 12;
+  bool moved_by_program = false;
   int presses[2] = {0, 0}, releases[2] = {0, 0};
   std::deque<MouseEvent> pending;
 };
@@ -92,8 +96,20 @@ void apply_mouse(const MouseEvent& e) {
   // there is on nothing; motion and releases still count, at the edge.
   bool outside = e.col < 1 || e.col > kScreenCols || e.row < 1 || e.row > kScreenRows;
   if (outside && e.action == MouseAction::Press) return;
-  m.col = std::clamp(e.col, 1, kScreenCols);
-  m.row = std::clamp(e.row, 1, kScreenRows);
+  const int col = std::clamp(e.col, 1, kScreenCols), row = std::clamp(e.row, 1, kScreenRows);
+  // A release at the cell of the last report is a mouse that did not move:
+  // the place the program gave the pointer meanwhile holds, as on a PC,
+  // where the program moves the pointer itself (a menu that opens on its
+  // default entry, the bar opened from the key line). Presses and motion
+  // are always taken where they happened.
+  const bool still = col == m.reported_col && row == m.reported_row;
+  if (!(m.moved_by_program && still && e.action == MouseAction::Release)) {
+    m.col = col;
+    m.row = row;
+    m.moved_by_program = false;
+  }
+  m.reported_col = col;
+  m.reported_row = row;
   if (e.action == MouseAction::Move) {
     m.buttons = e.button & 3;
     return;
@@ -232,6 +248,7 @@ int mouse_releases(int button) {
 void mouse_set(int col, int row) {
   st().mouse.col = std::clamp(col, 1, kScreenCols);
   st().mouse.row = std::clamp(row, 1, kScreenRows);
+  st().mouse.moved_by_program = true;
   if (st().src) st().src->mouse_moved(st().mouse.col, st().mouse.row);
 }
 

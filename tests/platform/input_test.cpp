@@ -149,6 +149,31 @@ TEST_F(Input, PositionsStayOnTheScreen) {
   EXPECT_EQ(row, 12);
 }
 
+// The program moves the pointer (a menu onto its default entry); the
+// terminal's pointer stays put, so the release of the press that opened the
+// menu must not take the pointer back, while a press or motion does.
+TEST_F(Input, ThePlaceTheProgramGaveThePointerHoldsUntilTheMouseMoves) {
+  int col, row, buttons;
+  src.mouse(MouseAction::Press, 0, 52, 25);
+  platform::mouse_read(&col, &row, &buttons);
+  EXPECT_EQ(col, 52);
+  platform::mouse_set(10, 25);
+  src.mouse(MouseAction::Release, 0, 52, 25);
+  platform::mouse_read(&col, &row, &buttons);
+  EXPECT_EQ(buttons, 0);
+  EXPECT_EQ(col, 10) << "a release where the mouse was took the pointer back";
+  src.mouse(MouseAction::Press, 0, 52, 25);  // pressed again without moving
+  platform::mouse_read(&col, &row, &buttons);
+  EXPECT_EQ(col, 52);
+  src.mouse(MouseAction::Release, 0, 52, 25);
+  platform::mouse_read(&col, &row, &buttons);
+  platform::mouse_set(4, 6);
+  src.mouse(MouseAction::Move, 1, 53, 25);
+  platform::mouse_read(&col, &row, &buttons);
+  EXPECT_EQ(col, 53);
+  EXPECT_EQ(row, 25);
+}
+
 TEST_F(Input, NoMouseWithoutOne) {
   src.set_mouse(false);
   EXPECT_FALSE(platform::mouse_reset());
