@@ -8,8 +8,18 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace platform {
+namespace {
+// hostwin's shell notice says "type EXIT to return": bash takes the
+// upper-case word as well, as a function it imports from the environment.
+void let_exit_be_typed_in_capitals(const char* shell) {
+  const char* base = std::strrchr(shell, '/');
+  base = base ? base + 1 : shell;
+  if (std::strcmp(base, "bash") == 0) ::setenv("BASH_FUNC_EXIT%%", "() { builtin exit \"$@\"; }", 1);
+}
+}  // namespace
 
 int run_shell() {
   const char* shell = std::getenv("SHELL");
@@ -22,6 +32,7 @@ int run_shell() {
   if (pid == 0) {
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGQUIT, SIG_DFL);
+    let_exit_be_typed_in_capitals(shell);
     ::execl(shell, shell, static_cast<char*>(nullptr));
     std::perror(shell);
     _exit(127);
