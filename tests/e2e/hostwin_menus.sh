@@ -41,6 +41,17 @@ wait_for " F1-GO F2-TRACE"
 # link) is not lost: on the F3 legend item it opens the offset registers.
 keys -l $'\e[<0;18;25M\e[<0;18;25m'
 wait_for " OFFSET REGISTERS " 5
+# A click on the key line's MENU opens the bar on its default title, as F10
+# does: the release of that click does not take the highlight to the title
+# above the pointer.
+keys -l $'\e[<0;54;25M'
+sleep 0.2
+keys -l $'\e[<0;54;25m'
+on_memory() { colours | head -1 | grep -qF $'\e[97m\e[40mMEMORY'; }
+for i in $(seq 100); do on_memory && break; sleep 0.05; done
+on_memory || fail "the key line's MENU did not open the bar on MEMORY"
+keys Escape
+for i in $(seq 100); do on_memory || break; sleep 0.05; done
 keys F5
 wait_for "AFTER-HOSTWIN rc=0"
 echo "hostwin_menus e2e: ok"
