@@ -383,7 +383,10 @@ int relink(int n, std::string* why) {
   if (n < 0 || n >= num_boards) return 0;
   if (args[n].flags & kSerialDevice) {
     const int port = args[n].zic;
-    if (!(args[n].flags & kFailed) && !platform::serial_hung_up(port)) return 0;
+    // Only a line that went away is opened again: reopening a sound one
+    // would drop what it has received (a board that merely sent a broken
+    // packet is probed as it is).
+    if (!platform::serial_hung_up(port)) return 0;
     return platform::serial_reopen(port, serial_stop_bits, why);
   }
   platform::PortBackend* card = platform::ports_backend();

@@ -83,8 +83,8 @@ extern int serial_stop_bits;
 // answers them (the suite's version) and returns true; the program then ends.
 bool info_option(int argc, char** argv, const char* program, void (*usage)());
 
-// Opens the link of board n again when it went away: a serial board that
-// failed or whose line hung up gets its device reopened, a card board whose
+// Opens the link of board n again when it went away: a serial board whose
+// line hung up or closed gets its device reopened, a card board whose
 // ternasim socket closed gets the card reconnected. 0 (also when nothing
 // was to be done), or -1 with the reason in *why.
 int relink(int n, std::string* why);

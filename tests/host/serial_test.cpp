@@ -104,6 +104,23 @@ TEST_F(SerialLine, BoardFallingSilentMidPacketEndsInCommFailure) {
   EXPECT_EQ(err_log(), "Communication failure with board 0\nCommunication failure with board 0\n");
 }
 
+// Probing a board again after a broken packet keeps its line as it is: what
+// came behind the broken packet is still read, in step.
+TEST_F(SerialLine, ProbingAFailedBoardKeepsWhatItsLineReceived) {
+  host::serial_packet_slack_ms = 50;
+  board_says("0200000a4142");  // announces 10 bytes, sends 2
+  EXPECT_EQ(host::read_msg(0), 1);
+  host::args[0].flags |= host::kFailed;  // as hostcon marks it
+  board_says("020000026869");
+  ASSERT_GT(platform::serial_waiting(0), 0);  // received, not yet read
+  std::string why;
+  EXPECT_EQ(host::relink(0, &why), 0) << why;
+  host::args[0].flags &= std::uint8_t(~host::kFailed);
+  ASSERT_EQ(host::read_msg(0), 0);
+  ASSERT_EQ(+host::pmsg->len, 2);
+  EXPECT_EQ(std::memcmp(host::pmsg->data, "hi", 2), 0);
+}
+
 // A board that keeps the line busy without ever finishing a packet: noise,
 // or a hex digit now and then. The packet's time is bounded as a whole, so
 // the read ends while the board is still sending.
