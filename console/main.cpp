@@ -99,6 +99,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::setvbuf(host::err_file, nullptr, _IONBF, 0);
+  host::log_startup_warnings();
   con::key_queue.clear();
   host::ev_file = std::fopen("vexil.ev", "w");
   if (!host::ev_file) std::perror("open vexil.ev");

@@ -2,6 +2,7 @@
 #include "host/host.h"
 
 #include <cctype>
+#include <cstdarg>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +65,25 @@ int isxstr(const char* s) {
   return 1;
 }
 
+// The command line's warnings: on standard error at once, and kept for
+// vexil.err, since a full screen covers them as soon as it opens.
+static std::string g_startup_warnings;
+__attribute__((format(printf, 1, 2))) static void warn(const char* fmt, ...) {
+  char line[512];
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(line, sizeof line, fmt, ap);
+  va_end(ap);
+  std::fputs(line, stderr);
+  g_startup_warnings += line;
+}
+
+void log_startup_warnings() {
+  if (!err_file || g_startup_warnings.empty()) return;
+  std::fputs(g_startup_warnings.c_str(), err_file);
+  std::fflush(err_file);
+}
+
 // Why the last COM name classified as no device could not be used.
 static std::string g_device_problem;
 
@@ -115,7 +135,7 @@ static bool files_root_option(int argc, char** argv, int* i, const char** root) 
   } else if (*i + 1 < argc) {
     *root = argv[++*i];
   } else {
-    std::fprintf(stderr, "Warning: %s needs a folder. Ignored\n", kOpt);
+    warn("Warning: %s needs a folder. Ignored\n", kOpt);
   }
   return true;
 }
@@ -135,11 +155,12 @@ static int port_named_before(int port) {
 // A board named a second time would share its packets between two entries
 // (each gets part of its output): the repeat is dropped with the reason.
 static void warn_repeat(const char* s, int before, const std::string& what) {
-  std::fprintf(stderr, "Warning: bad parameter (%s). Ignored\n", s);
-  std::fprintf(stderr, "  %s is board %d already\n", what.c_str(), before);
+  warn("Warning: bad parameter (%s). Ignored\n", s);
+  warn("  %s is board %d already\n", what.c_str(), before);
 }
 
 void process_args(int argc, char** argv) {
+  g_startup_warnings.clear();
   for (auto& a : args) a.flags = 0;
   num_boards = 0;
   int zic = -1;
@@ -194,7 +215,7 @@ void process_args(int argc, char** argv) {
       }
       case 5: {
         if (!accept_options) {
-          std::fprintf(stderr, "Warning: bad parameter (%s). Ignored\n", s);
+          warn("Warning: bad parameter (%s). Ignored\n", s);
           zic = -1;
           break;
         }
@@ -214,9 +235,9 @@ void process_args(int argc, char** argv) {
         break;
       }
       default:
-        std::fprintf(stderr, "Warning: bad parameter (%s). Ignored\n", s);
+        warn("Warning: bad parameter (%s). Ignored\n", s);
         // A COM name whose device is missing is no typing error: say why.
-        if (!g_device_problem.empty()) std::fprintf(stderr, "  %s\n", g_device_problem.c_str());
+        if (!g_device_problem.empty()) warn("  %s\n", g_device_problem.c_str());
         g_device_problem.clear();
         zic = -1;
         break;
@@ -282,6 +303,7 @@ void host_open_files() {
     std::perror("open vexil.err");
     std::exit(1);
   }
+  log_startup_warnings();
   ev_file = std::fopen("vexil.ev", "w");
   if (!ev_file) std::perror("open vexil.ev");
 }

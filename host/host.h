@@ -83,6 +83,10 @@ extern int serial_stop_bits;
 // answers them (the suite's version) and returns true; the program then ends.
 bool info_option(int argc, char** argv, const char* program, void (*usage)());
 
+// Writes the command line's warnings into err_file (they went to standard
+// error before any log was open, where a full screen soon covers them).
+void log_startup_warnings();
+
 // Opens the link of board n again when it went away: a serial board whose
 // line hung up or closed gets its device reopened, a card board whose
 // ternasim socket closed gets the card reconnected. 0 (also when nothing

@@ -96,6 +96,15 @@ TEST_F(ProcessArgs, BuildsTheBoardTable) {
     testing::internal::CaptureStderr();
     host::process_args(int(p.size()), p.data());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.warning);
+    // The same warnings open vexil.err, where they outlive the screen.
+    host::err_file = std::tmpfile();
+    host::log_startup_warnings();
+    std::rewind(host::err_file);
+    std::string logged;
+    for (int ch; (ch = std::fgetc(host::err_file)) != EOF;) logged += char(ch);
+    std::fclose(host::err_file);
+    host::err_file = nullptr;
+    EXPECT_EQ(logged, c.warning);
     ASSERT_EQ(host::num_boards, int(c.boards.size())) << argv.size();
     for (std::size_t i = 0; i < c.boards.size(); ++i) {
       EXPECT_EQ(host::args[i].flags, c.boards[i].flags) << i;
