@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 
 #include "console/conlog.h"
@@ -118,8 +119,35 @@ bool KeyQueue::pop(char* c) {
   return true;
 }
 
+namespace {
+std::deque<char> key_backlog;
+}
+
+bool queue_key(char c) {
+  if (key_backlog.empty() && key_queue.push(c)) return true;
+  if (key_backlog.size() >= kKeyBacklog) return false;
+  key_backlog.push_back(c);
+  return true;
+}
+
+bool next_key(char* c) {
+  if (!key_queue.pop(c)) {
+    if (key_backlog.empty()) return false;
+    *c = key_backlog.front();
+    key_backlog.pop_front();
+    return true;
+  }
+  // The queue has room again: the oldest waiting key moves up into it.
+  if (!key_backlog.empty()) {
+    key_queue.push(key_backlog.front());
+    key_backlog.pop_front();
+  }
+  return true;
+}
+
 void reset_console() {
   key_queue.clear();
+  key_backlog.clear();
   for (bool& p : pending) p = false;
   break_seen = 0;
   gui_query = 0;
@@ -169,7 +197,7 @@ bool keys_while_waiting() {
   // actions and exit end the wait.
   for (int i = 0; i < KeyQueue::kSize && (break_seen || platform::key_waiting()); ++i) {
     char key;
-    if (read_key(&key) == 1 && !key_queue.push(key) && term.bell) term.bell();
+    if (read_key(&key) == 1 && !queue_key(key) && term.bell) term.bell();
   }
   return pending[kExit] || pending[kAbort] || pending[kReset] || pending[kHardReset];
 }
@@ -178,15 +206,16 @@ int console_answer() {
   int i = 0;
   bool paused = false;
   char k;
-  for (;;) {
-    if (!key_queue.pop(&k) && !read_key(&k)) break;
+  // An answer holds what one packet carries; keys past that wait for the next poll.
+  while (i < host::kPacketData) {
+    if (!next_key(&k) && !read_key(&k)) break;
     if (k == 17) {
       paused = false;
     } else if (k == 19) {
       paused = true;
     } else if (k == 1 || k == 12 || k == 18 || k == 20 || k == 24 || k == 25) {
       // control keys that reached the queue are never sent
-    } else if (!paused && i < host::kPacketData) {
+    } else if (!paused) {
       host::pmsg->data[i++] = std::uint8_t(k);
     }
   }

@@ -5,6 +5,7 @@
 // windowed host.
 #pragma once
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
 
 #include "console/textwin.h"
@@ -20,6 +21,17 @@ struct KeyQueue {
   bool pop(char* c);
   void clear() { rd = wr = count = 0; }
 };
+
+// Keys typed while the queue is full (a pasted line, typing ahead of a
+// program that does not read): they wait here, behind the queue, as a
+// terminal's own input buffer would hold them; only past this the key is
+// refused with a bell.
+constexpr std::size_t kKeyBacklog = 4096;
+// Queues a typed key: into key_queue, or behind it once it is full; false
+// when there is no room at all.
+bool queue_key(char c);
+// The oldest typed key, from key_queue and then from the keys behind it.
+bool next_key(char* c);
 
 enum Pending { kAbort, kReset, kHardReset, kLegend, kProbe, kShell, kSelect, kExit, kPendingCount };
 

@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
     bool work = k != 0;
     for (bool p : con::pending) work = work || p;
     con::take_pending();
-    if (k == 1 && !con::key_queue.push(key) && con::term.bell) con::term.bell();
+    if (k == 1 && !con::queue_key(key) && con::term.bell) con::term.bell();
     if (con::board_pass() > 0) work = true;
     // While data streams in, the screen is shown at most every 20 ms; a
     // turn that found nothing shows it and sleeps until the terminal, a

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t k = 0; k < n; ++k)
       if (chunk[k] == 0x81) chunk[k] = 0x80;  // 0x81 ends the program
     if (keys) {
-      for (std::size_t k = 0; k < n; ++k) con::key_queue.push(char(chunk[k]));
+      for (std::size_t k = 0; k < n; ++k) con::queue_key(char(chunk[k]));
     } else {
       con::console_out(chunk, int(n));
     }

@@ -240,6 +240,27 @@ TEST_F(Console, FullKeyQueueRefusesTheKey) {
   EXPECT_TRUE(con::key_queue.push('z'));
 }
 
+// A line pasted faster than the board polls, longer than the queue: every
+// key reaches the board, in order, a packet's worth an answer.
+TEST_F(Console, KeysPastTheFullQueueWaitForTheNextAnswers) {
+  std::string typed;
+  for (int i = 0; i < 1100; ++i) typed += char('a' + i % 26);
+  char k;
+  for (std::size_t at = 0; at < typed.size(); at += 100) {  // as the terminal hands them over
+    keys.text(typed.substr(at, 100));
+    while (con::read_key(&k)) ASSERT_TRUE(con::queue_key(k));  // as the main loop takes them
+  }
+  std::string sent;
+  const int first = con::console_answer();
+  EXPECT_EQ(first, host::kPacketData);
+  sent.append(reinterpret_cast<char*>(host::pmsg->data), std::size_t(first));
+  keys.text("!");  // typed meanwhile: behind the rest
+  const int second = con::console_answer();
+  sent.append(reinterpret_cast<char*>(host::pmsg->data), std::size_t(second));
+  EXPECT_EQ(sent, typed + "!");
+  EXPECT_EQ(con::console_answer(), 0);
+}
+
 TEST_F(Console, LegendMenuKeys) {
   struct {
     const char* name;
