@@ -17,13 +17,22 @@ constexpr CodeName kSyncEvents[] = {
 }  // namespace
 
 void sync_proto_log_ev(const char* heading, EVENT_INFO* e, int room) {
-  if (!ev_file) return;
-  const std::string name = name_or_hex(name_of(kSyncEvents, e->type), e->type);
-  std::fprintf(ev_file, "time %.8x %s\t\tid %.4x %s (%x)\n", unsigned(e->time), heading, unsigned(e->id), name.c_str(),
-               unsigned(e->par));
+  if (!ev_entry) return;
+  LogText& l = *ev_entry;
+  // "time %.8x %s\t\tid %.4x %s (%x)\n"
+  l.text("time ");
+  l.hex(e->time, 8);
+  l.put(' ');
+  l.text(heading);
+  l.text("\t\tid ");
+  l.hex(e->id, 4);
+  l.put(' ');
+  l.name_or_hex(name_of(kSyncEvents, e->type), e->type);
+  l.text(" (");
+  l.hex(e->par);
+  l.text(")\n");
   const int n = ev_data_count(e, room);
-  if (n > 0) log_data_bytes(ev_file, e->data, n);
-  std::fflush(ev_file);
+  if (n > 0) log_data_bytes(l, e->data, n);
 }
 
 void bisync_log_ev(EVENT_INFO* e, int room) { sync_proto_log_ev("BISYNC", e, room); }

@@ -1,12 +1,15 @@
 // The trace-event decoders and log writers behind mng_event, the X.25
 // listing writers, the host file services, and the helpers they share:
-// one name-table lookup and the data-byte line. Every writer checks its log
-// first and writes nothing when it is absent.
+// one name-table lookup, the entry text and the data-byte line. Every
+// writer checks for an entry first and writes nothing when there is none.
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "host/mng/records.h"
 
@@ -27,71 +30,91 @@ struct PrimName {
   std::span<const CodeName> results;
 };
 const PrimName* prim_of(std::span<const PrimName> t, std::uint32_t code);
-// name, or the code in hex ("%x") when there is none.
-std::string name_or_hex(const char* name, unsigned code);
+
+// The text of one event-log entry, formatted by hand: stdio's cost per call
+// and printf's format parsing would be most of an event's time. It grows as
+// needed, so an entry of any length is written whole.
+class LogText {
+ public:
+  LogText() = default;
+  LogText(const LogText&) = delete;
+  LogText& operator=(const LogText&) = delete;
+
+  void text(std::string_view s) { std::memcpy(room(s.size()), s.data(), s.size()); }
+  void put(char c) { *room(1) = c; }
+  void padded(std::string_view s, std::size_t width) {  // "%-Ns"
+    text(s);
+    if (s.size() < width) std::memset(room(width - s.size()), ' ', width - s.size());
+  }
+  void hex(std::uint32_t v, int digits = 1) {  // "%.Nx"; "%x" with one digit
+    int k = 1;
+    while (k < 8 && (v >> (4 * k))) ++k;
+    if (k < digits) k = digits;
+    char* o = room(std::size_t(k));
+    for (int i = k - 1; i >= 0; --i, v >>= 4) o[i] = kHexDigits[v & 0xF];
+  }
+  void dec(long v) {  // "%d" ("%ld")
+    char t[24];
+    char* p = t + sizeof t;
+    unsigned long u = v < 0 ? 0ul - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
+    do *--p = char('0' + u % 10);
+    while (u /= 10);
+    if (v < 0) *--p = '-';
+    text(std::string_view(p, std::size_t(t + sizeof t - p)));
+  }
+  // name, or the code as "%x" when there is none.
+  void name_or_hex(const char* name, std::uint32_t code) {
+    if (name)
+      text(name);
+    else
+      hex(code);
+  }
+  // "%.2x " for each of the n bytes.
+  void hex_bytes(const std::uint8_t* data, int n) {
+    if (n <= 0) return;
+    char* o = room(3 * std::size_t(n));
+    for (int i = 0; i < n; ++i, o += 3) {
+      o[0] = kHexDigits[data[i] >> 4];
+      o[1] = kHexDigits[data[i] & 0xF];
+      o[2] = ' ';
+    }
+  }
+  std::string_view view() const { return {buf_.get(), size_}; }
+  void clear() { size_ = 0; }
+
+ private:
+  static constexpr char kHexDigits[] = "0123456789abcdef";
+  // k more bytes at the end of the text, to be filled by the caller.
+  char* room(std::size_t k) {
+    if (cap_ - size_ < k) grow(k);
+    char* at = buf_.get() + size_;
+    size_ += k;
+    return at;
+  }
+  void grow(std::size_t k);
+
+  std::unique_ptr<char[]> buf_;
+  std::size_t size_ = 0, cap_ = 0;
+};
+
+// The entry of the event being decoded: every writer below appends to it,
+// and mng_event writes it to the event log in one write and flush (and
+// hands it to the frame trace). Null while neither takes the entry; the
+// writers then write nothing.
+extern LogText* ev_entry;
 
 // The common head of a protocol module's trace line, without its line end:
 // "time %.8x HEADING --> ", the destination ("%-8s " or "%.8x "), "id %.4x ",
 // the primitive ("%-13s " or "type %.8x "), and with result set the result
 // ("(%-13s)" when the primitive's table names status, else "(stat %.8x)").
-void log_prim_line(std::FILE* f, const char* heading, const EVENT_INFO* e, const char* dst_name,
-                   const PrimName* prim, bool result);
-
-// A log line assembled by hand: trace lines are written for most events,
-// and printf's format parsing would cost as much as the rest of the event.
-struct LineBuf {
-  char buf[128];
-  std::size_t n = 0;
-  void text(const char* s) {
-    while (*s && n < sizeof buf) buf[n++] = *s++;
-  }
-  void padded(const char* s, std::size_t width) {  // "%-Ns"
-    const std::size_t start = n;
-    text(s);
-    while (n - start < width && n < sizeof buf) buf[n++] = ' ';
-  }
-  void hex(std::uint32_t v, int digits) {  // "%.Nx" for a value of at most N digits
-    static constexpr char kHex[] = "0123456789abcdef";
-    if (n + std::size_t(digits) > sizeof buf) return;
-    for (int i = digits - 1; i >= 0; --i, v >>= 4) buf[n + std::size_t(i)] = kHex[v & 0xF];
-    n += std::size_t(digits);
-  }
-  void hex(std::uint32_t v) {  // "%x"
-    int digits = 1;
-    while (digits < 8 && (v >> (4 * digits))) ++digits;
-    hex(v, digits);
-  }
-  void dec(long v) {  // "%d"
-    char t[24];
-    int k = 0;
-    unsigned long u = v < 0 ? 0ul - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
-    do t[k++] = char('0' + u % 10);
-    while ((u /= 10) && k < int(sizeof t));
-    if (v < 0 && n < sizeof buf) buf[n++] = '-';
-    while (k > 0 && n < sizeof buf) buf[n++] = t[--k];
-  }
-  void write(std::FILE* f) const { std::fwrite(buf, 1, n, f); }
-};
-
-// pre, then v as "%d" (hex: "%x"), then post, in one write.
-inline void put_num(std::FILE* f, const char* pre, long v, const char* post, bool hex = false) {
-  LineBuf l;
-  l.text(pre);
-  if (hex)
-    l.hex(std::uint32_t(v));
-  else
-    l.dec(v);
-  l.text(post);
-  l.write(f);
-}
+void log_prim_line(LogText& l, const char* heading, const EVENT_INFO* e, const char* dst_name, const PrimName* prim,
+                   bool result);
 
 // Bytes of e->data the decoders may print: data_length, but never past what
 // the message holds from data on (room).
 int ev_data_count(const EVENT_INFO* e, int room);
-// "%.2x " for each of the n bytes.
-void put_hex_bytes(std::FILE* f, const std::uint8_t* data, int n);
 // " -> Data: " and "%.2x " for each of the first n data bytes, then "\n".
-void log_data_bytes(std::FILE* f, const std::uint8_t* data, int n);
+void log_data_bytes(LogText& l, const std::uint8_t* data, int n);
 
 // Decoders of trace events, fields in host order. room is the number of
 // message bytes from e->data on (the facility blocks and data bytes are read

@@ -1,7 +1,5 @@
 // Trace events of the board's channel driver: one entry per event in the
 // event log, with the buffer descriptor's error bits named by channel mode.
-#include <string>
-
 #include "host/host.h"
 #include "host/mng/decoders.h"
 
@@ -62,41 +60,41 @@ const char* err_bit_name(ErrTable t, int mode, int bit) {
 }  // namespace
 
 void driver_log_ev(EVENT_INFO* e, int room) {
-  if (!ev_file) return;
+  if (!ev_entry) return;
+  LogText& l = *ev_entry;
   const DrvEvent* ev = nullptr;
   for (const DrvEvent& d : kDrvEvents)
     if (d.code == e->type) ev = &d;
   const char* known = !ev ? nullptr : (ev->code == kDrvLocalBusy && e->par == 1) ? "Local Busy Cleared" : ev->name;
-  const std::string name = name_or_hex(known, e->type);
   const ErrTable table = ev ? ev->table : kNoTable;
-  LineBuf l;  // "time %.8x:\tDRIVER\t\tid %.4x %s (%x)\n"
+  // "time %.8x:\tDRIVER\t\tid %.4x %s (%x)\n"
   l.text("time ");
   l.hex(e->time, 8);
   l.text(":\tDRIVER\t\tid ");
   l.hex(e->id, 4);
-  l.text(" ");
-  l.text(name.c_str());
+  l.put(' ');
+  l.name_or_hex(known, e->type);
   l.text(" (");
   l.hex(e->par);
   l.text(")\n");
-  l.write(ev_file);
   if (e->status != 0) {
-    std::fprintf(ev_file, " Error Status: %x", unsigned(e->status));
+    l.text(" Error Status: ");
+    l.hex(e->status);
     if (table != kNoTable) {
-      std::fputs(" (", ev_file);
+      l.text(" (");
       const char* sep = "";
       for (int bit = 7; bit >= 0; --bit) {
         if (!(e->status & (1u << bit))) continue;
-        std::fprintf(ev_file, "%s%s", sep, err_bit_name(table, e->dst, bit));
+        l.text(sep);
+        l.text(err_bit_name(table, e->dst, bit));
         sep = ", ";
       }
-      std::fputc(')', ev_file);
+      l.put(')');
     }
-    std::fputc('\n', ev_file);
+    l.put('\n');
   }
   const int n = ev_data_count(e, room);
-  if (n > 0) log_data_bytes(ev_file, e->data, n);
-  std::fflush(ev_file);
+  if (n > 0) log_data_bytes(l, e->data, n);
 }
 
 }  // namespace host

@@ -3,6 +3,7 @@
 // produced them. Also the byte-order converters of the trace records and the
 // helpers every decoder shares.
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -63,48 +64,49 @@ const PrimName* prim_of(std::span<const PrimName> t, std::uint32_t code) {
   return nullptr;
 }
 
-std::string name_or_hex(const char* name, unsigned code) {
-  if (name) return name;
-  char hex[16];
-  std::snprintf(hex, sizeof hex, "%x", code);
-  return hex;
+LogText* ev_entry = nullptr;
+
+void LogText::grow(std::size_t k) {
+  std::size_t cap = cap_ ? 2 * cap_ : 1024;
+  while (cap - size_ < k) cap *= 2;
+  auto bigger = std::make_unique_for_overwrite<char[]>(cap);
+  if (size_) std::memcpy(bigger.get(), buf_.get(), size_);
+  buf_ = std::move(bigger);
+  cap_ = cap;
 }
 
-void log_prim_line(std::FILE* f, const char* heading, const EVENT_INFO* e, const char* dst_name,
-                   const PrimName* prim, bool result) {
-  LineBuf l;
+void log_prim_line(LogText& l, const char* heading, const EVENT_INFO* e, const char* dst_name, const PrimName* prim,
+                   bool result) {
   l.text("time ");
   l.hex(e->time, 8);
-  l.text(" ");
+  l.put(' ');
   l.text(heading);
   l.text(" --> ");
-  if (dst_name) {
-    l.padded(dst_name, 8);  // "%-8s "
-  } else {
-    l.hex(e->dst, 8);  // "%.8x "
-  }
+  if (dst_name)
+    l.padded(dst_name, 8);
+  else
+    l.hex(e->dst, 8);
   l.text(" id ");
   l.hex(e->id, 4);
-  l.text(" ");
+  l.put(' ');
   if (prim) {
-    l.padded(prim->name, 13);  // "%-13s "
+    l.padded(prim->name, 13);
   } else {
-    l.text("type ");  // "type %.8x "
+    l.text("type ");
     l.hex(e->type, 8);
   }
-  l.text(" ");
+  l.put(' ');
   if (result) {
     const char* res = prim ? name_of(prim->results, e->status) : nullptr;
-    l.text("(");
+    l.put('(');
     if (res) {
-      l.padded(res, 13);  // "(%-13s)"
+      l.padded(res, 13);
     } else {
-      l.text("stat ");  // "(stat %.8x)"
+      l.text("stat ");
       l.hex(e->status, 8);
     }
-    l.text(")");
+    l.put(')');
   }
-  l.write(f);
 }
 
 int msg_room(const MSG* m) {
@@ -126,27 +128,10 @@ int ev_data_count(const EVENT_INFO* e, int room) {
   return n < room ? n : room;
 }
 
-void put_hex_bytes(std::FILE* f, const std::uint8_t* data, int n) {
-  // Built in a local block and written at once: one stdio call, not one per byte.
-  static constexpr char kHex[] = "0123456789abcdef";
-  char block[3 * 64];
-  while (n > 0) {
-    const int k = n < 64 ? n : 64;
-    for (int i = 0; i < k; ++i) {
-      block[3 * i] = kHex[data[i] >> 4];
-      block[3 * i + 1] = kHex[data[i] & 0xF];
-      block[3 * i + 2] = ' ';
-    }
-    std::fwrite(block, 1, std::size_t(3 * k), f);
-    data += k;
-    n -= k;
-  }
-}
-
-void log_data_bytes(std::FILE* f, const std::uint8_t* data, int n) {
-  std::fputs(" -> Data: ", f);
-  put_hex_bytes(f, data, n);
-  std::fputc('\n', f);
+void log_data_bytes(LogText& l, const std::uint8_t* data, int n) {
+  l.text(" -> Data: ");
+  l.hex_bytes(data, n);
+  l.put('\n');
 }
 
 void swapEVINFO(EVENT_INFO* e) {
@@ -165,25 +150,37 @@ void swapDMAINFO(DMA_INFO* d) {
 }
 
 void intr_log(int id, EVENT_INFO* e) {
-  if (!ev_file) return;
+  if (!ev_entry) return;
+  LogText& l = *ev_entry;
   if (e->type == 0) {
-    for (int i = 0; i < 16; ++i)
-      if (e->par & (1u << i)) std::fprintf(ev_file, "INTERRUPT: %s\n", kIntrNames[i]);
+    for (int i = 0; i < 16; ++i) {
+      if (!(e->par & (1u << i))) continue;
+      l.text("INTERRUPT: ");
+      l.text(kIntrNames[i]);
+      l.put('\n');
+    }
   } else if (e->type == 1) {
     for (int i = 0; i < 8; ++i) {
       if (!(e->par & (1u << i))) continue;
-      const char* name = e->src < 4 ? kSccNames[e->src][i] : kUndefName;
-      std::fprintf(ev_file, "SCC %d INTR: %s\n", id, name);
+      l.text("SCC ");
+      l.dec(id);
+      l.text(" INTR: ");
+      l.text(e->src < 4 ? kSccNames[e->src][i] : kUndefName);
+      l.put('\n');
     }
   }
-  std::fflush(ev_file);
 }
 
 void dma_log(DMA_INFO* d) {
-  if (!ev_file) return;
-  std::fprintf(ev_file, "DMA transfer: source = %x, dest = %x, count = %x\n", unsigned(d->source),
-               unsigned(d->dest), unsigned(d->count));
-  std::fflush(ev_file);
+  if (!ev_entry) return;
+  LogText& l = *ev_entry;
+  l.text("DMA transfer: source = ");
+  l.hex(d->source);
+  l.text(", dest = ");
+  l.hex(d->dest);
+  l.text(", count = ");
+  l.hex(d->count);
+  l.put('\n');
 }
 
 void fatal_log(MSG* m) {
@@ -224,34 +221,39 @@ void decode_event(EVENT_INFO* e, int room, std::uint32_t err_info) {
   }
 }
 
-// A stream that keeps what is written to it in a string: one event's log
-// entry while the frame trace is on.
-struct EntryCapture {
-  std::FILE* f = nullptr;
-  std::string text;
-  bool busy = false;
+// One buffer holds the entry of event after event, so that an entry costs
+// no allocation once the buffer has grown.
+LogText shared_entry;
 
-  static ssize_t write(void* self, const char* buf, std::size_t n) {
-    static_cast<EntryCapture*>(self)->text.append(buf, n);
-    return ssize_t(n);
-  }
-  bool begin() {
-    if (!f) f = fopencookie(this, "w", cookie_io_functions_t{nullptr, write, nullptr, nullptr});
-    text.clear();
-    busy = f != nullptr;
-    return busy;
-  }
-  std::string_view end() {
-    if (f) std::fflush(f);
-    busy = false;
-    return text;
-  }
-};
-EntryCapture entry_capture;
+// The entry into the event log: one write of the whole text, then the
+// flush that keeps the log complete up to the last event. The host runs one
+// thread, so the stream's lock is left out.
+void write_entry(std::string_view text) {
+  if (!ev_file) return;
+  if (!text.empty()) fwrite_unlocked(text.data(), 1, text.size(), ev_file);
+  fflush_unlocked(ev_file);
+}
+
+// Runs the writer with ev_entry set to a fresh entry when the log or the
+// frame trace (keep) takes it, writes the entry to the log, and returns it
+// (valid until the next event). An event decoded while another one is (a
+// decoder that waited on the boards) gets an entry of its own, nested.
+template <class Writer>
+std::string_view log_event(LogText& nested, bool keep, Writer&& write) {
+  LogText* const outer = ev_entry;
+  LogText& entry = outer ? nested : shared_entry;
+  entry.clear();
+  ev_entry = ev_file || keep ? &entry : nullptr;
+  write();
+  ev_entry = outer;
+  write_entry(entry.view());
+  return entry.view();
+}
 
 }  // namespace
 
 void mng_event(MSG* m) {
+  LogText nested;  // empty, and unused unless this event is nested
   switch (m->hdr.type) {
     case kTraceFatal:
       fatal_log(m);
@@ -259,7 +261,7 @@ void mng_event(MSG* m) {
     case kTraceIntr: {
       auto* e = reinterpret_cast<EVENT_INFO*>(m->param);
       swapEVINFO(e);
-      intr_log(m->hdr.id, e);
+      log_event(nested, false, [&] { intr_log(m->hdr.id, e); });
       return;
     }
     case kTraceEvent:
@@ -267,7 +269,7 @@ void mng_event(MSG* m) {
     case kTraceDma: {
       auto* d = reinterpret_cast<DMA_INFO*>(m->param);
       swapDMAINFO(d);
-      dma_log(d);
+      log_event(nested, false, [&] { dma_log(d); });
       return;
     }
     default:
@@ -276,24 +278,12 @@ void mng_event(MSG* m) {
   auto* e = reinterpret_cast<EVENT_INFO*>(m->param);
   swapEVINFO(e);
   const int room = msg_valid(m) - kEvDataOffset;
-  if (!pcap_on() || !pcap_carries_frame(e) || entry_capture.busy || !entry_capture.begin()) {
-    decode_event(e, room, m->hdr.err_info);
-    return;
-  }
-  // The frame trace gets the event's log entry too: the decoder writes it
-  // into the capture stream, and from there it goes on to the event log.
-  const std::int64_t received = pcap_now_us();
-  EVENT_INFO copy = *e;  // the decoder may work on the event in place
-  std::FILE* const log = ev_file;
-  ev_file = entry_capture.f;
-  decode_event(e, room, m->hdr.err_info);
-  ev_file = log;
-  const std::string_view entry = entry_capture.end();
-  if (log && !entry.empty()) {
-    std::fwrite(entry.data(), 1, entry.size(), log);
-    std::fflush(log);
-  }
-  pcap_event(CurrentBoard, &copy, room, entry, received);
+  // The frame trace gets the event's log entry too, beside its frame.
+  const bool traced = pcap_on() && pcap_carries_frame(e);
+  const std::int64_t received = traced ? pcap_now_us() : 0;
+  const EVENT_INFO copy = *e;  // the decoder may work on the event in place
+  const std::string_view entry = log_event(nested, traced, [&] { decode_event(e, room, m->hdr.err_info); });
+  if (traced) pcap_event(CurrentBoard, &copy, room, entry, received);
 }
 
 }  // namespace host

@@ -31,18 +31,23 @@ void ft_log_ev(EVENT_INFO* e, int err_info) {
     }
     return;
   }
-  if (!ev_file) return;
+  if (!ev_entry) return;
+  LogText& l = *ev_entry;
   // Unknown types and statuses show their numbers, as the other modules' lines do.
-  log_prim_line(ev_file, "FT  ", e, "MNG", prim_of(kFtTypes, e->type), e->status != 0);
+  log_prim_line(l, "FT  ", e, "MNG", prim_of(kFtTypes, e->type), e->status != 0);
   if (e->type == kFtRxError) {
-    if (err_info == kAtEof)
-      std::fprintf(ev_file, "loop %x seq %x at EOF", unsigned(e->data_length), unsigned(e->par & 0xFFFF));
-    else
-      std::fprintf(ev_file, "loop %x seq %x off %x", unsigned(e->data_length), unsigned(e->par & 0xFFFF),
-                   unsigned(err_info));
+    l.text("loop ");  // "loop %x seq %x at EOF" or "loop %x seq %x off %x"
+    l.hex(e->data_length);
+    l.text(" seq ");
+    l.hex(e->par & 0xFFFF);
+    if (err_info == kAtEof) {
+      l.text(" at EOF");
+    } else {
+      l.text(" off ");
+      l.hex(std::uint32_t(err_info));
+    }
   }
-  std::fputc('\n', ev_file);
-  std::fflush(ev_file);
+  l.put('\n');
 }
 
 }  // namespace host

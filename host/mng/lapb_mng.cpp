@@ -38,13 +38,12 @@ constexpr std::uint16_t kReqOpen = 0x7004;
 }  // namespace
 
 void lapb_log_ev(EVENT_INFO* e) {
-  if (!ev_file) return;
+  if (!ev_entry) return;
   const PrimName* prim = prim_of(e->dst == kLapbMngDst ? std::span<const PrimName>(kLapbMngPrims)
                                                        : std::span<const PrimName>(kLapbPrims),
                                  e->type);
-  log_prim_line(ev_file, "LAPB", e, name_of(kLapbDst, e->dst), prim, e->type == kMdlErrInd);
-  std::fputc('\n', ev_file);
-  std::fflush(ev_file);
+  log_prim_line(*ev_entry, "LAPB", e, name_of(kLapbDst, e->dst), prim, e->type == kMdlErrInd);
+  ev_entry->put('\n');
 }
 
 void link_mng(MSG* m, std::uint16_t err_type, std::uint8_t self) {

@@ -39,14 +39,13 @@ constexpr PrimName kLapdPrims[] = {
 }  // namespace
 
 void lapd_log_ev(EVENT_INFO* e) {
-  if (!ev_file) return;
+  if (!ev_entry) return;
   const PrimName* prim = prim_of(e->dst == kLapdMngDst ? std::span<const PrimName>(kLapdMngPrims)
                                                        : std::span<const PrimName>(kLapdPrims),
                                  e->type);
-  log_prim_line(ev_file, "LAPD", e, name_of(kLapdDst, e->dst), prim,
+  log_prim_line(*ev_entry, "LAPD", e, name_of(kLapdDst, e->dst), prim,
                 e->type == kMdlErrInd || e->type == kExtMdlErrInd);
-  std::fputc('\n', ev_file);
-  std::fflush(ev_file);
+  ev_entry->put('\n');
 }
 
 void lapd_mng(MSG* m) { link_mng(m, kExtMdlErrInd, kLapdMngDst); }

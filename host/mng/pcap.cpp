@@ -140,8 +140,9 @@ void end_block() {
   const std::uint32_t len = std::uint32_t(st.used + 4);
   set32(4, len);
   put32(len);
-  std::fwrite(st.block.data(), 1, st.used, st.f);
-  std::fflush(st.f);
+  // One thread writes the trace: the stream's lock is left out.
+  fwrite_unlocked(st.block.data(), 1, st.used, st.f);
+  fflush_unlocked(st.f);
 }
 
 void write_section(const char* application) {

@@ -2,9 +2,6 @@
 // log and, for call set-up, clearing and registration, a listing of the
 // facilities carried with them. Management messages for the host's X.25
 // manager are accepted and dropped.
-#include <cstring>
-#include <string>
-
 #include "host/host.h"
 #include "host/mng/decoders.h"
 #include "host/mng/modules.h"
@@ -103,49 +100,60 @@ constexpr CodeName kRegAvailFlags[] = {
 };
 constexpr CodeName kRegNonNegFlags[] = {{1, "Local charging prevention"}};
 
+// The listings below are parts of an X.25 event's entry: ev_entry is set.
+LogText& out() { return *ev_entry; }
+
 void print_reg_flags(std::span<const CodeName> flags, unsigned value) {
   for (const CodeName& f : flags) print_reg_flag(f.name, f.code, value);
-  std::fputc('\n', ev_file);
+  out().put('\n');
 }
 
 // Characters of an address field up to its NUL or its 18 bytes, each
 // followed by sep (", " or " ").
 void print_addr(const char* addr, const char* sep) {
-  const std::size_t w = std::strlen(sep);
-  char out[kX25AddrBytes * 3];
-  std::size_t n = 0;
+  LogText& l = out();
   for (int i = 0; i < kX25AddrBytes && addr[i]; ++i) {
-    out[n++] = addr[i];
-    std::memcpy(out + n, sep, w);
-    n += w;
+    l.put(addr[i]);
+    l.text(sep);
   }
-  std::fwrite(out, 1, n, ev_file);
 }
 
 int min_int(int a, int b) { return a < b ? a : b; }
 
-// Each byte as "%x ", in one write.
+// Each byte as "%x ".
 void put_hex_list(const std::uint8_t* d, int n) {
-  std::string out;
+  LogText& l = out();
   for (int i = 0; i < n; ++i) {
-    LineBuf l;
     l.hex(d[i]);
-    out.append(l.buf, l.n);
-    out += ' ';
+    l.put(' ');
   }
-  std::fwrite(out.data(), 1, out.size(), ev_file);
 }
 
 // "NAME[%d] = %x\n".
 void put_indexed(const char* name, int i, unsigned v) {
-  LineBuf l;
+  LogText& l = out();
   l.text(name);
-  l.text("[");
+  l.put('[');
   l.dec(i);
   l.text("] = ");
   l.hex(v);
-  l.text("\n");
-  l.write(ev_file);
+  l.put('\n');
+}
+
+// pre, then v as "%d", then post.
+void put_num(const char* pre, long v, const char* post) {
+  LogText& l = out();
+  l.text(pre);
+  l.dec(v);
+  l.text(post);
+}
+
+// pre, then v as "%x", then post.
+void put_hex(const char* pre, std::uint32_t v, const char* post) {
+  LogText& l = out();
+  l.text(pre);
+  l.hex(v);
+  l.text(post);
 }
 
 }  // namespace
@@ -170,228 +178,242 @@ void x25_mng(MSG*) {}
 void x25_print_trpt(int class_) {
   const char* name = name_of(kThroughput, std::uint32_t(class_));
   if (name)
-    std::fputs(name, ev_file);
+    out().text(name);
   else
-    std::fprintf(ev_file, "unknowen %x\n", unsigned(class_));
+    put_hex("unknowen ", std::uint32_t(class_), "\n");
 }
 
 void pr_facilities(unsigned flags, unsigned type) {
   const bool call = type == kNCallInd || type == kNCallCnf;
-  // Built whole and written at once: fourteen labelled lines.
-  char out[640];
-  std::size_t n = 0;
-  const auto add = [&](const char* s) {
-    const std::size_t k = std::strlen(s);
-    std::memcpy(out + n, s, k);
-    n += k;
-  };
-  add("\n");
+  LogText& l = out();
+  l.put('\n');
   for (const FacilityLabel& f : kFacilityLabels) {
-    add(!call && f.clear ? f.clear : f.call);
-    add(flags & f.bit ? "ON\n" : "OFF\n");
+    l.text(!call && f.clear ? f.clear : f.call);
+    l.text(flags & f.bit ? "ON\n" : "OFF\n");
   }
-  add("\n");
-  std::fwrite(out, 1, n, ev_file);
+  l.put('\n');
 }
 
 void x25mng_pr_addrblk(const char* called, const char* calling) {
-  std::fputs("Calling address:\n", ev_file);
+  out().text("Calling address:\n");
   print_addr(calling, " ");
-  std::fputs("\nCalled address:\n", ev_file);
+  out().text("\nCalled address:\n");
   print_addr(called, " ");
-  std::fputs("\n\n", ev_file);
+  out().text("\n\n");
 }
 
 void x25mng_pr_userdata(const unsigned char* data, int len) {
-  put_num(ev_file, "User data length = ", len, "\n");
-  std::fputs("User data = \n", ev_file);
+  put_num("User data length = ", len, "\n");
+  out().text("User data = \n");
   put_hex_list(data, min_int(len, kX25UserDataBytes));
-  std::fputs("\n\n", ev_file);
+  out().text("\n\n");
 }
 
 void x25mng_pr_others(const unsigned char* data, int len) {
-  put_num(ev_file, "Other facilities length = ", len, "\n");
-  std::fputs("Other facilities = \n", ev_file);
+  LogText& l = out();
+  put_num("Other facilities length = ", len, "\n");
+  l.text("Other facilities = \n");
   for (int i = 0; i < min_int(len, kX25OthersBytes); ++i) {
-    std::fputc(data[i], ev_file);
-    std::fputc(' ', ev_file);
+    l.put(char(data[i]));
+    l.put(' ');
   }
-  std::fputs("\n\n", ev_file);
+  l.text("\n\n");
 }
 
 void x25mng_call_facils(EVENT_INFO* e) {
   auto* c = reinterpret_cast<X25_CALL_FACILS*>(e->data);
   swapCALL(c);
+  LogText& l = out();
   const unsigned fac = c->facilities;
   pr_facilities(fac, e->type);
   if (fac & 0x8000) {
-    put_num(ev_file, "calling packet size = ", 1l << (c->calling_pckt_sz & 31), "\n");
-    put_num(ev_file, "called packet size = ", 1l << (c->called_pckt_sz & 31), "\n\n");
+    put_num("calling packet size = ", 1l << (c->calling_pckt_sz & 31), "\n");
+    put_num("called packet size = ", 1l << (c->called_pckt_sz & 31), "\n\n");
   }
   if (fac & 0x4000) {
-    put_num(ev_file, "calling window size = ", c->calling_w_sz, "\n");
-    put_num(ev_file, "called window size = ", c->called_w_sz, "\n\n");
+    put_num("calling window size = ", c->calling_w_sz, "\n");
+    put_num("called window size = ", c->called_w_sz, "\n\n");
   }
   if (fac & 0x2000) {
-    std::fputs("Calling througput = ", ev_file);
+    l.text("Calling througput = ");
     x25_print_trpt(c->calling_throput);
-    std::fputs("Called througput = ", ev_file);
+    l.text("Called througput = ");
     x25_print_trpt(c->called_throput);
-    std::fputc('\n', ev_file);
+    l.put('\n');
   }
-  if (fac & 0x1000) std::fprintf(ev_file, "CUG selection = %x\n", unsigned(c->cug_sel));
-  if (fac & 0x0800) std::fprintf(ev_file, "CUG outgoing access selection = %x\n", unsigned(c->cug_outg_acc));
-  if (fac & 0x0400) std::fprintf(ev_file, "CUG bilateral = %x\n\n", unsigned(c->bilateral_cug));
+  if (fac & 0x1000) put_hex("CUG selection = ", c->cug_sel, "\n");
+  if (fac & 0x0800) put_hex("CUG outgoing access selection = ", c->cug_outg_acc, "\n");
+  if (fac & 0x0400) put_hex("CUG bilateral = ", c->bilateral_cug, "\n\n");
   if (fac & 0x0100) {
-    std::fputs("Fast select : ", ev_file);
-    std::fputs(c->fast_rest ? "restriction on response\n\n" : "no restriction on response\n\n", ev_file);
+    l.text("Fast select : ");
+    l.text(c->fast_rest ? "restriction on response\n\n" : "no restriction on response\n\n");
   }
   if (fac & 0x0080) {
-    put_num(ev_file, "nui_len = ", c->nui_len, "\n");
+    put_num("nui_len = ", c->nui_len, "\n");
     for (int i = 0; i < min_int(c->nui_len, kX25NuiBytes); ++i) put_indexed("nui", i, c->nui[i]);
-    std::fputc('\n', ev_file);
+    l.put('\n');
   }
   if (fac & 0x0020) {
-    put_num(ev_file, "rpoa_len = ", c->rpoa_len, "\n");
-    for (int i = 0; i < min_int(c->rpoa_len, kX25RpoaWords); ++i)
-      put_indexed("rpoa", i, c->rpoa[i]);
-    std::fputc('\n', ev_file);
+    put_num("rpoa_len = ", c->rpoa_len, "\n");
+    for (int i = 0; i < min_int(c->rpoa_len, kX25RpoaWords); ++i) put_indexed("rpoa", i, c->rpoa[i]);
+    l.put('\n');
   }
   if (fac & 0x0010) {
-    std::fprintf(ev_file, "Call deflection reason = %x\n", c->call_redef_res);
-    std::fputs("Call deflected to :\n", ev_file);
+    put_hex("Call deflection reason = ", c->call_redef_res, "\n");
+    l.text("Call deflected to :\n");
     print_addr(c->alternate_addr, ", ");
-    std::fputs("\n\n", ev_file);
+    l.text("\n\n");
   }
-  if (fac & 0x0008) std::fprintf(ev_file, "Called line address modification reason = %x\n\n", c->cline_add_mod_not);
-  if (fac & 0x0004) std::fprintf(ev_file, "tdelay = %x\n\n", unsigned(c->t_delay));
+  if (fac & 0x0008) put_hex("Called line address modification reason = ", c->cline_add_mod_not, "\n\n");
+  if (fac & 0x0004) put_hex("tdelay = ", c->t_delay, "\n\n");
   x25mng_pr_addrblk(c->called_addr, c->calling_addr);
   x25mng_pr_userdata(c->user_data, c->user_data_len);
   x25mng_pr_others(c->others, c->others_len);
 }
 
+// "%.2x" of four bytes.
+void put_hex4(const std::uint8_t* t) {
+  for (int i = 0; i < 4; ++i) out().hex(t[i], 2);
+}
+
 void x25mng_clr_facils(EVENT_INFO* e) {
   auto* c = reinterpret_cast<X25_CLR_FACILS*>(e->data);
   swapCLR(c);
+  LogText& l = out();
   const unsigned fac = c->facilities;
-  std::fprintf(ev_file, "cause = %x\n", c->cause);
-  std::fprintf(ev_file, "diagnostic = %x\n\n", c->diagnostic);
+  put_hex("cause = ", c->cause, "\n");
+  put_hex("diagnostic = ", c->diagnostic, "\n\n");
   pr_facilities(fac, e->type);
   // The charging lengths are the board's; no more than their 24-byte fields is listed.
   if (c->charging_info_rcv & 0x80) {
-    std::fputs("Charging by monetary unit:\n", ev_file);
+    l.text("Charging by monetary unit:\n");
     put_hex_list(c->nm_info, min_int(c->mn_info_len, kX25ChargeBytes));
-    std::fputs("\n\n", ev_file);
+    l.text("\n\n");
   }
   if (c->charging_info_rcv & 0x40) {
-    std::fputs("Charging by segment count:\n", ev_file);
-    std::fprintf(ev_file, "Information len = %d\n", c->sc_info_len);
+    l.text("Charging by segment count:\n");
+    put_num("Information len = ", c->sc_info_len, "\n");
     for (int i = 0; i < min_int(c->sc_info_len, kX25ChargeBytes) / 8; ++i) {
       const std::uint8_t* t = c->sc_info + 8 * i;
-      std::fprintf(ev_file, "Tariff #%d\n", i);
-      std::fprintf(ev_file, "Number of segments send to the DTE : %.2x%.2x%.2x%.2x\n", t[0], t[1], t[2], t[3]);
-      std::fprintf(ev_file, "Number of segments received by the DTE : %.2x%.2x%.2x%.2x\n\n", t[4], t[5], t[6], t[7]);
+      put_num("Tariff #", i, "\n");
+      l.text("Number of segments send to the DTE : ");
+      put_hex4(t);
+      l.text("\nNumber of segments received by the DTE : ");
+      put_hex4(t + 4);
+      l.text("\n\n");
     }
   }
   if (c->charging_info_rcv & 0x20) {
-    std::fputs("Charging by call duration:\n", ev_file);
-    std::fprintf(ev_file, "Information len = %d\n", c->cd_info_len);
+    l.text("Charging by call duration:\n");
+    put_num("Information len = ", c->cd_info_len, "\n");
     for (int i = 0; i < min_int(c->cd_info_len, kX25ChargeBytes) / 4; ++i) {
       const std::uint8_t* t = c->cd_info + 4 * i;
-      std::fprintf(ev_file, "Tariff #%d\n", i);
-      std::fprintf(ev_file, "Number of days = %x\n", t[0]);
-      std::fprintf(ev_file, "Number of hours = %x\n", t[1]);
-      std::fprintf(ev_file, "Number of minutes = %x\n", t[2]);
-      std::fprintf(ev_file, "Number of seconds = %x\n", t[3]);
+      put_num("Tariff #", i, "\n");
+      put_hex("Number of days = ", t[0], "\n");
+      put_hex("Number of hours = ", t[1], "\n");
+      put_hex("Number of minutes = ", t[2], "\n");
+      put_hex("Number of seconds = ", t[3], "\n");
     }
   }
   if (fac & 0x0010) {
-    std::fprintf(ev_file, "\nCall deflection/redirection reason = %x\n", c->call_def_res);
-    std::fputs("Call deflected/redirected to :\n", ev_file);
+    put_hex("\nCall deflection/redirection reason = ", c->call_def_res, "\n");
+    l.text("Call deflected/redirected to :\n");
     print_addr(c->alternate_addr, " ");
-    std::fputs("\n\n", ev_file);
+    l.text("\n\n");
   }
-  if (fac & 0x0008) std::fprintf(ev_file, "Called line address modification reason = %x\n\n", c->cline_add_mod_not);
+  if (fac & 0x0008) put_hex("Called line address modification reason = ", c->cline_add_mod_not, "\n\n");
   x25mng_pr_addrblk(c->called_addr, c->calling_addr);
   x25mng_pr_userdata(c->user_data, c->user_data_len);
   x25mng_pr_others(c->others, c->others_len);
 }
 
 void print_reg_flag(const char* label, unsigned mask, unsigned value) {
-  std::fprintf(ev_file, "%s - ", label);
-  std::fprintf(ev_file, "%d\n", (mask & value) ? 1 : 0);
+  LogText& l = out();
+  l.text(label);  // "%s - %d\n"
+  l.text(" - ");
+  l.put((mask & value) ? '1' : '0');
+  l.put('\n');
 }
 
 void x25mng_reg(EVENT_INFO* e) {
   const auto* r = reinterpret_cast<const ONLINE_REG*>(e->data);
+  LogText& l = out();
   if (r->facilities & 1) {
-    std::fputs("Facilities that may be negotiated only when all VC's are in state p1:\n", ev_file);
+    l.text("Facilities that may be negotiated only when all VC's are in state p1:\n");
     print_reg_flags(kRegP1Flags, r->vc_in_p1_facils);
   }
   if (r->facilities & 2) {
-    std::fputs("Facilities that may be negotiated at any time:\n", ev_file);
+    l.text("Facilities that may be negotiated at any time:\n");
     print_reg_flags(kRegAnyTimeFlags, le16(r->any_time_facils));
   }
   if (r->facilities & 4) {
-    std::fputs("Availability of facilities:\n", ev_file);
+    l.text("Availability of facilities:\n");
     print_reg_flags(kRegAvailFlags, le16(r->facils_available));
   }
   if (r->facilities & 8) {
-    std::fputs("Non-negotiable facility value:\n", ev_file);
+    l.text("Non-negotiable facility value:\n");
     print_reg_flags(kRegNonNegFlags, r->non_neg_facils);
   }
   if (r->def_trpt_class_dte || r->def_trpt_class_dce) {
-    std::fputs("Default throughput class dte: ", ev_file);
+    l.text("Default throughput class dte: ");
     x25_print_trpt(r->def_trpt_class_dte);
-    std::fputs("Default throughput class dce: ", ev_file);
+    l.text("Default throughput class dce: ");
     x25_print_trpt(r->def_trpt_class_dce);
   }
   if (r->def_pckt_sz_dte || r->def_pckt_sz_dce) {
-    std::fprintf(ev_file, "Default packet size dce: %d\n", 1 << (r->def_pckt_sz_dce & 31));
-    std::fprintf(ev_file, "Default packet size dte: %d\n", 1 << (r->def_pckt_sz_dte & 31));
+    put_num("Default packet size dce: ", 1 << (r->def_pckt_sz_dce & 31), "\n");
+    put_num("Default packet size dte: ", 1 << (r->def_pckt_sz_dte & 31), "\n");
   }
   if (r->def_w_sz_dte || r->def_w_sz_dce) {
-    std::fprintf(ev_file, "Default window size dte: %d\n", r->def_w_sz_dte);
-    std::fprintf(ev_file, "Default window size dce: %d\n", r->def_w_sz_dce);
+    put_num("Default window size dte: ", r->def_w_sz_dte, "\n");
+    put_num("Default window size dce: ", r->def_w_sz_dce, "\n");
   }
   bool ranges = false;
   for (std::uint8_t b : r->chan_type_range) ranges = ranges || b != 0;
   if (ranges) {
-    std::fputs("Logical channel type ranges:\n", ev_file);
+    l.text("Logical channel type ranges:\n");
     put_hex_list(r->chan_type_range, kX25ChanRangeBytes);
   }
-  std::fprintf(ev_file, "Cause = %x\n", r->cause);
-  std::fprintf(ev_file, "Diagnostic = %x\n", r->diag);
-  std::fputs("\n\n", ev_file);
+  put_hex("Cause = ", r->cause, "\n");
+  put_hex("Diagnostic = ", r->diag, "\n");
+  l.text("\n\n");
 }
 
 void x25_log_ev(EVENT_INFO* e, int room) {
-  if (!ev_file) return;
+  if (!ev_entry) return;
+  LogText& l = *ev_entry;
   const std::uint16_t t = e->type;
   const PrimName* prim = prim_of(e->dst == kX25MngDst ? std::span<const PrimName>(kX25MngPrims)
                                                       : std::span<const PrimName>(kX25Prims),
                                  t);
   const bool result = t == kMnErrInd || t == kNCallCnf || t == kNClrInd || t == kNRstInd;
-  log_prim_line(ev_file, "X25", e, name_of(kX25Dst, e->dst), prim, result);
-  std::fputc('\n', ev_file);
+  log_prim_line(l, "X25", e, name_of(kX25Dst, e->dst), prim, result);
+  l.put('\n');
   const int n = e->data_length;
   switch (t) {
     case kMnErrInd:
       if (e->status == kErrRcvDiag) {
-        std::fputs("data = ", ev_file);
-        const int shown = ev_data_count(e, room);
-        put_hex_bytes(ev_file, e->data, shown);  // may run on past the 32 declared bytes, within room
-        std::fputc('\n', ev_file);
+        l.text("data = ");
+        l.hex_bytes(e->data, ev_data_count(e, room));  // may run on past the 32 declared bytes, within room
+        l.put('\n');
       }
       break;
     case kRestartInd:
-      if (n > 3) std::fprintf(ev_file, "Cause = %x\n", e->data[3]);
-      if (n > 4) std::fprintf(ev_file, "Diagnostic = %x\n", e->data[4]);
+      if (n > 3) put_hex("Cause = ", e->data[3], "\n");
+      if (n > 4) put_hex("Diagnostic = ", e->data[4], "\n");
       break;
     case kNRstInd:
     case kNRstCnf:
-      if (n > 0) std::fprintf(ev_file, "cause = %.2x\n", e->data[0]);
-      if (n > 1) std::fprintf(ev_file, "diagnostic = %.2x\n", e->data[1]);
+      if (n > 0) {
+        l.text("cause = ");
+        l.hex(e->data[0], 2);
+        l.put('\n');
+      }
+      if (n > 1) {
+        l.text("diagnostic = ");
+        l.hex(e->data[1], 2);
+        l.put('\n');
+      }
       break;
     case kNCallInd:
     case kNCallCnf:
@@ -403,7 +425,7 @@ void x25_log_ev(EVENT_INFO* e, int room) {
         else
           x25mng_clr_facils(e);
       } else if (e->status == kNoMem) {
-        std::fputs("NO_MEM for packet copying", ev_file);
+        l.text("NO_MEM for packet copying");
       }
       break;
     case kMnRegInd:
@@ -413,7 +435,6 @@ void x25_log_ev(EVENT_INFO* e, int room) {
     default:
       break;
   }
-  std::fflush(ev_file);
 }
 
 }  // namespace host

@@ -193,6 +193,29 @@ TEST_F(MngLogs, DataBytesStopWhereTheMessageDoes) {
   EXPECT_EQ(ev(), "time 00000000 DDCMP\t\tid 0000 Receive Indication (0)\n -> Data: 09 09 \n");
 }
 
+TEST_F(MngLogs, EntryLongerThanAnyBufferIsWrittenWholeAfterTheOthers) {
+  deliver(trace({0x01, 0x02, 0, 0x8001}));
+  const std::string first = ev();
+  // 980 data bytes: an entry of about 3000 characters.
+  Ev e{0x02, 0x82, 0, 0x800B, 20, 0, 0, 980, {}};
+  for (int i = 0; i < 980; ++i) e.data.push_back(std::uint8_t(i * 7));
+  deliver(trace(e));
+  std::string want = first + "time 00000000 X25 --> X25 mng  id 0000 MN_ERR_IND    (RCV_DIAG     )\ndata = ";
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (std::uint8_t b : e.data) want += {kHex[b >> 4], kHex[b & 0xF], ' '};
+  EXPECT_EQ(ev(), want + "\n");
+}
+
+TEST_F(MngLogs, FailedLogWriteStaysVisibleOnTheStream) {
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  std::swap(host::ev_file, full);
+  deliver(trace({0x00, 0, 3, 0x8008, 6, 0, 0, 2, {1, 2}}));
+  EXPECT_TRUE(std::ferror(host::ev_file));
+  std::swap(host::ev_file, full);
+  std::fclose(full);
+}
+
 TEST_F(MngLogs, NothingWrittenWithoutTheLogs) {
   std::fclose(host::ev_file);
   host::ev_file = nullptr;
