@@ -3,6 +3,7 @@
 // over the boards.
 #include "console/hostcon.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -553,9 +554,12 @@ void run_shell() {
   if (term.suspend) term.suspend();
   std::fputs("\n\nType 'exit' to return\n", stdout);
   std::fflush(stdout);
-  platform::run_shell();
+  const int status = platform::run_shell();
+  const int err = errno;
   if (term.resume) term.resume();
   screen_setup();
+  if (status < 0)
+    write_text((std::string("\n Can't start the shell ") + platform::user_shell() + ": " + std::strerror(err) + "\n").c_str());
 }
 
 }  // namespace con

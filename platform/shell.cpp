@@ -1,6 +1,7 @@
 // The user's shell as a child process.
 #include "platform/shell.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,9 +22,16 @@ void let_exit_be_typed_in_capitals(const char* shell) {
 }
 }  // namespace
 
-int run_shell() {
+const char* user_shell() {
   const char* shell = std::getenv("SHELL");
-  if (!shell || !*shell) shell = "/bin/sh";
+  return shell && *shell ? shell : "/bin/sh";
+}
+
+int run_shell() {
+  const char* shell = user_shell();
+  // The child reports a failed exec through a pipe that the exec closes.
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return -1;
   struct sigaction ignore {}, old_int {}, old_quit {};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGINT, &ignore, &old_int);
@@ -34,9 +42,18 @@ int run_shell() {
     std::signal(SIGQUIT, SIG_DFL);
     let_exit_be_typed_in_capitals(shell);
     ::execl(shell, shell, static_cast<char*>(nullptr));
-    std::perror(shell);
+    const int err = errno;
+    (void)!::write(report[1], &err, sizeof err);
     _exit(127);
   }
+  const int fork_err = errno;
+  ::close(report[1]);
+  int exec_err = 0;
+  if (pid > 0) {
+    while (::read(report[0], &exec_err, sizeof exec_err) < 0 && errno == EINTR) {
+    }
+  }
+  ::close(report[0]);
   int status = -1;
   if (pid > 0) {
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -44,7 +61,10 @@ int run_shell() {
   }
   sigaction(SIGINT, &old_int, nullptr);
   sigaction(SIGQUIT, &old_quit, nullptr);
-  if (pid < 0) return -1;
+  if (pid < 0 || exec_err) {
+    errno = pid < 0 ? fork_err : exec_err;
+    return -1;
+  }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

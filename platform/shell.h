@@ -4,9 +4,12 @@
 
 namespace platform {
 
-// Runs $SHELL (else /bin/sh) and waits for it; the program ignores Ctrl-C
-// and Ctrl-\ meanwhile, the shell gets them. Returns the shell's exit
-// status, or -1 when it could not be started.
+// $SHELL, else /bin/sh.
+const char* user_shell();
+
+// Runs the user's shell and waits for it; the program ignores Ctrl-C and
+// Ctrl-\ meanwhile, the shell gets them. Returns the shell's exit status,
+// or -1 with errno set when it could not be started.
 int run_shell();
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -76,9 +77,11 @@ int dos_fnc(std::int16_t) {
   win::popup_msg(-2, "\n    type EXIT to return    \n");
   win::win_lib_suspend();
   platform::terminal_suspend();
-  platform::run_shell();
+  const int status = platform::run_shell();
+  const int err = errno;
   platform::terminal_resume();
   win::win_lib_resume();
+  if (status < 0) win::error_msg("can't start the shell %s:\n%s", platform::user_shell(), std::strerror(err));
   return 0;
 }
 
