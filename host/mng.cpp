@@ -102,6 +102,12 @@ int read_msg(int k) {
       rest -= r;
       if (r < n) break;
     }
+    // The failure line alone would not say what the board did wrong.
+    if (err_file) {
+      std::fprintf(err_file, "Warning: board %d sent a packet of %d bytes; a packet holds at most %d\n", k, len,
+                   kPacketData);
+      std::fflush(err_file);
+    }
     CommFailure();
     return 1;
   }

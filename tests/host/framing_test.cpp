@@ -179,7 +179,9 @@ TEST_F(Framing, OverlongPacketIsDrainedAndTheNextOneReadsInStep) {
   board(0).console_write("next");
   ASSERT_TRUE(run_until([&] { return seen("next"); }));
   EXPECT_EQ(console_text.find("#"), std::string::npos);
-  EXPECT_EQ(err_log(), "Communication failure with board 0\n");
+  EXPECT_EQ(err_log(),
+            "Warning: board 0 sent a packet of 2000 bytes; a packet holds at most 1026\n"
+            "Communication failure with board 0\n");
 }
 
 // A pass nested inside a dispatch shares the buffer and CurrentBoard.
