@@ -14,6 +14,7 @@
 #include "host/host.h"
 #include "host/mng.h"
 #include "host/zeb.h"
+#include "platform/clock.h"
 #include "platform/idle.h"
 #include "platform/input.h"
 #include "platform/shell.h"
@@ -336,7 +337,10 @@ void CommFailure(int board) {
   }
   host::args[board].flags |= host::kFailed;
   present();
-  host::sleep(2);
+  // The pause reads the keys: exit, abort or a reset typed meanwhile end
+  // it (every board of a card that went away fails in turn, and eight
+  // pauses that heard nothing would hold the user for 16 s).
+  for (int waited = 0; waited < kFailurePauseMs && !keys_while_waiting(); waited += 50) platform::wait_ms(50);
 }
 
 int wait_key(char* key, bool alt_is_ctrl_l) {

@@ -44,6 +44,7 @@ extern bool mono;     // monochrome colours
 extern char** argv_;  // for the device names of serial boards
 
 constexpr std::uint8_t kNormal = 0x07;
+constexpr int kFailurePauseMs = 2000;  // after the message of a broken link
 std::uint8_t highlight();
 
 // What the program's main gives the console host for its terminal; null

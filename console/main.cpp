@@ -131,6 +131,9 @@ int main(int argc, char** argv) {
     con::take_pending();
     if (k == 1 && !con::queue_key(key) && con::term.bell) con::term.bell();
     if (con::board_pass() > 0) work = true;
+    // A key read inside the pass (a late packet, a failure's pause) may
+    // have asked for something: no sleep before it is taken.
+    for (bool p : con::pending) work = work || p;
     // While data streams in, the screen is shown at most every 20 ms; a
     // turn that found nothing shows it and sleeps until the terminal, a
     // link or the simulated board has something.

@@ -183,6 +183,27 @@ TEST_F(Console, KeysReadWhileALinkWaitsAreQueuedAndExitEndsTheWait) {
   EXPECT_TRUE(con::pending[con::kExit]);
 }
 
+// The pause after a broken link lasts 2 s, unless a key asks for exit,
+// abort or reset meanwhile; other keys typed in it are queued.
+TEST_F(Console, FailurePauseEndsOnExitAndQueuesTypedKeys) {
+  struct Case {
+    const char* typed;
+    bool short_pause;
+  } cases[] = {{"", false}, {"ab", false}, {"a\x18", true}, {"\x01", true}};
+  for (const Case& c : cases) {
+    con::reset_console();
+    keys.text(c.typed);
+    const std::int64_t t0 = platform::now_ms();
+    con::CommFailure(0);
+    const std::int64_t took = platform::now_ms() - t0;
+    if (c.short_pause)
+      EXPECT_LT(took, con::kFailurePauseMs) << c.typed;
+    else
+      EXPECT_GE(took, con::kFailurePauseMs) << c.typed;
+    EXPECT_EQ(con::key_queue.count, c.typed[0] == 'a' ? (c.short_pause ? 1 : 2) : 0) << c.typed;
+  }
+}
+
 TEST_F(Console, QueryAnswerEchoIsDropped) {
   out("a\xb0" "b");
   EXPECT_EQ(con::gui_query, 1);

@@ -1,5 +1,5 @@
 # ternasim is stopped and started again under hostcon: control-B reaches
-# the new card.
+# the new card; with eight boards on it, control-X ends hostcon at once.
 source "$(dirname "$0")/lib.sh"
 SOCK="$E2E_TMP/zic"
 
@@ -17,5 +17,19 @@ keys Enter
 wait_for "00000010  " 10
 keys C-x
 wait_for "rc=0"
+t kill-server
+stop_sim
+
+# Eight boards on a card that goes away: each fails in turn, and control-X
+# typed meanwhile ends the program at once, not after eight failure pauses.
+start_sim "$SOCK" --boards 8
+start_pane "TERNA_ZIC=unix:$SOCK $BUILD/console/hostcon 300 0 1 2 3 4 5 6 7; echo rc=\$?"
+wait_for "Exit host program        (cntrl-X)"
+keys Enter
+wait_for "VEXILbug>"
+stop_sim
+wait_for "Communication failure with board 0." 10
+keys C-x
+wait_for "rc=0" 6
 
 echo "reconnect_hostcon e2e: ok"
