@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/input.h"
 #include "platform/ports.h"
 #include "platform/terminal.h"
 
@@ -20,8 +21,8 @@ struct Watched {
   void (*on_hangup)(int fd);
 };
 std::vector<Watched> g_fds;
-// Input descriptors the last wait found quiet, and when it ended.
-std::vector<int> g_quiet;
+// Input descriptors the last wait found quiet or readable, and when it ended.
+std::vector<int> g_quiet, g_woke;
 std::chrono::steady_clock::time_point g_quiet_at;
 
 void add(int fd, bool link, void (*on_hangup)(int)) {
@@ -53,6 +54,10 @@ int wait(int max_ms, bool links) {
   // A wait for keys needs no bound of its own while the terminal wakes it
   // (unless held modifiers must be asked for, as on the Linux console).
   if (!links && idle_input_watched() && !terminal_polls_modifiers()) timeout = -1;
+  // Keys or mouse reports that a reader took in after the loop looked for
+  // them wait in the queue, no longer on the terminal's descriptor: the loop
+  // goes round once more instead of sleeping with them unseen.
+  if (input_taken_in() && idle_input_watched()) timeout = 0;
   if (manual_clock()) {
     // Tests drive time; never block the test on a real descriptor.
     if (timeout > 0) advance_ms(timeout);
@@ -65,10 +70,11 @@ int wait(int max_ms, bool links) {
   if (wake >= 0) p.push_back({wake, POLLIN, 0});
   int n = ::poll(p.data(), nfds_t(p.size()), timeout);
   g_quiet.clear();
+  g_woke.clear();
   for (const auto& q : p)
-    if (q.fd != wake && !(q.revents & POLLIN))
+    if (q.fd != wake)
       for (const auto& w : g_fds)
-        if (w.fd == q.fd && !w.link) g_quiet.push_back(q.fd);
+        if (w.fd == q.fd && !w.link) ((q.revents & POLLIN) ? g_woke : g_quiet).push_back(q.fd);
   g_quiet_at = std::chrono::steady_clock::now();
   if (n <= 0) return 0;
   // The card's socket reads its own end of file.
@@ -103,6 +109,13 @@ bool idle_watched(int fd) {
 bool idle_input_quiet(int fd) {
   if (std::chrono::steady_clock::now() - g_quiet_at > std::chrono::milliseconds(2)) return false;
   return std::find(g_quiet.begin(), g_quiet.end(), fd) != g_quiet.end();
+}
+
+bool idle_input_woke(int fd) {
+  auto it = std::find(g_woke.begin(), g_woke.end(), fd);
+  if (it == g_woke.end()) return false;
+  g_woke.erase(it);
+  return true;
 }
 
 int idle_wait(int max_ms) { return wait(max_ms, true); }

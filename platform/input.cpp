@@ -3,6 +3,7 @@
 #include "platform/input.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/keys.h"
 #include "platform/screen.h"
@@ -40,6 +41,9 @@ struct InputState {
   std::uint8_t seen_held = 0;  // from Modifiers events
   std::uint8_t last_key_shift = 0;
   MouseDriver mouse;
+  // Input was taken in since the last idle wait asked: its bytes have left
+  // the terminal's descriptor, so a wait must not sleep on it.
+  bool taken_in = false;
 };
 
 InputState& st() {
@@ -58,6 +62,7 @@ void pump() {
   InputState& s = st();
   if (!s.src) return;
   s.src->poll(s.incoming);
+  if (!s.incoming.empty()) s.taken_in = true;
   for (const InputEvent& e : s.incoming) {
     switch (e.kind) {
       case InputEvent::KeyPress:
@@ -158,6 +163,8 @@ void set_input_source(InputSource* src) {
 }
 
 InputSource* input_source() { return st().src; }
+
+bool input_taken_in() { return std::exchange(st().taken_in, false); }
 
 bool key_waiting() {
   if (st().src) st().src->key_look();

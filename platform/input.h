@@ -100,6 +100,11 @@ class InputSource {
 // stand-in latches, and resets the mouse driver.
 void set_input_source(InputSource* src);
 InputSource* input_source();
+// True once after input was taken in from the source (by any reader: the
+// key check, the mouse, the shift state). A loop checks the keys, then the
+// mouse and the held modifiers, then sleeps: what those later readers took
+// in must end the sleep, as it no longer wakes the terminal's descriptor.
+bool input_taken_in();
 
 // ---- Keyboard (BIOS-like) ----
 bool key_waiting();

@@ -413,7 +413,10 @@ void TerminalInput::poll(std::deque<InputEvent>& out) {
   // which curses reports without input.
   const std::int64_t now = now_ms();
   if (!t.dec.in_sequence() && now - t.last_full_read < 250) {
-    if (now - t.last_check < 2) return;  // asked again within the same turn
+    // Asked again within the same turn; but a wait that woke for the
+    // terminal is answered at once, or it would wake again and again.
+    const bool woke = idle_input_woke(t.in_fd);
+    if (!woke && now - t.last_check < 2) return;
     if (idle_input_quiet(t.in_fd)) return;  // the wait that just ended saw nothing
     t.last_check = now;
     if (!wait_readable(t.in_fd, 0)) return;

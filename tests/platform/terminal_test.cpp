@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/idle.h"
 #include "platform/input.h"
 #include "platform/terminal.h"
 
@@ -202,6 +203,23 @@ TEST(Terminal, MouseReportsInOneReadAreAllKept) {
   ft.clear();
   platform::terminal_close();
   EXPECT_TRUE(ft.wrote("\033[?1006l"));
+  platform::set_input_source(nullptr);
+}
+
+// The reader skips curses when asked again within the same turn; a wait that
+// woke for the terminal is answered by the next look all the same, or the
+// loop would wake again and again until the skip ran out.
+TEST(Terminal, AWaitThatWokeForAKeyIsAnsweredAtOnce) {
+  FakeTerminal ft(false);
+  ASSERT_EQ(platform::terminal_open(options(ft.slave())), 0);
+  platform::set_input_source(&platform::terminal_input());
+  platform::idle_watch_input(ft.slave());
+  EXPECT_FALSE(platform::key_waiting());
+  ft.type("a");
+  ASSERT_EQ(platform::idle_wait_input(1000), 1);
+  EXPECT_TRUE(platform::key_waiting());
+  platform::idle_unwatch(ft.slave());
+  platform::terminal_close();
   platform::set_input_source(nullptr);
 }
 
