@@ -40,9 +40,14 @@ before=$(prog_rows)
 
 keys F2
 wait_for "PC 00004026"
-sleep 0.3
-[ "$(prog_rows)" = "$before" ] || fail "TRACE changed the program window's lines"
+# The register window shows the new PC before the program window's own
+# refresh moves its highlight there.
+for ((i = 0; i < 200; i++)); do
+  row_colours "BNE.B   \$4022" | grep -q '42m' && break
+  sleep 0.05
+done
 row_colours "BNE.B   \$4022" | grep -q '42m' || fail "the highlight did not move to the PC"
+[ "$(prog_rows)" = "$before" ] || fail "TRACE changed the program window's lines"
 row_colours "SUBQ.L  #\$1,D1" | grep -q '42m' && fail "the old PC line is still highlighted"
 
 keys F5
