@@ -537,7 +537,7 @@ void take_pending() {
     // A board that went away and came back gets its link opened again.
     for (int k = 0; k < host::num_boards; ++k) {
       std::string why;
-      if (host::relink(k, &why) != 0) write_text(("\n Board " + std::to_string(k) + ": " + why + "\n").c_str());
+      if (host::relink(k, &why) < 0) write_text(("\n Board " + std::to_string(k) + ": " + why + "\n").c_str());
     }
     for (auto& a : host::args) a.flags &= std::uint8_t(~host::kFailed);
   } else if (pending[kShell]) {

@@ -78,6 +78,7 @@ void install_frontend() {
   host::frontend.check_output = check_output;
   host::frontend.error_popup = error_popup;
   host::frontend.k9_print_status = k9_print_status;
+  host::frontend.line_back = line_back;
   host::frontend.fatal_out = fatal_out;
   host::frontend.force_mono = force_mono;
   host::frontend.sound_off = sound_off;
@@ -411,29 +412,59 @@ void check_debugger_screen() {
   status_owed = true;
 }
 
-void clean_old_output() {
+namespace {
+// Takes what the board says up to its reply marker, with the echo awaited
+// before forgotten. A board that says nothing is given up after 101 passes;
+// each pass that found nothing waits a little, so that the passes span a
+// moment of the board's time rather than a moment of the host's. A board
+// that talks but never shows its prompt keeps the drain going: after a
+// second F5 quits (and F8 aborts the board), as in a long command. A link
+// that fails ends it.
+void drain_to_prompt() {
   check_echo(nullptr, 0);
   const std::int16_t start_i = board_out_i;
-  draining = true;
-  // A board that says nothing is given up after 101 passes; each pass that
-  // found nothing waits a little, so that the passes span a moment of the
-  // board's time rather than a moment of the host's.
-  // A board that talks but never shows its prompt keeps the drain going:
-  // after a second F5 quits (and F8 aborts the board), as in a long command.
+  const unsigned long failures = host::link_failures[host::TargetBoard];
   const std::int64_t began = platform::now_ms();
   for (int unanswered = 0;;) {
     const unsigned long seen = host::packets_seen;
     if (host::com_loop(nullptr)) break;
+    if (host::link_failed(host::TargetBoard, failures)) break;
     session::sw.control_poll(0);
     if (++unanswered >= 101 && board_out_i == start_i && !board_output_long) break;
     if (platform::now_ms() - began >= kRunningAfterMs) running_keys();
     idle_turn(seen, 2);
   }
-  draining = false;
-  host::abort_reset_done = 0;
+}
+
+void drop_output() {
   board_out_i = 0;
   board_output[0] = 0;
   board_output_long = 0;
+}
+}  // namespace
+
+void clean_old_output() {
+  draining = true;
+  drain_to_prompt();
+  draining = false;
+  host::abort_reset_done = 0;
+  drop_output();
+}
+
+void line_back() {
+  // Software started on the board keeps its own screen and dialogue.
+  if (vexil_sw_run) return;
+  drain_to_prompt();
+  // A board that was started again greets: its notice ends as a reset's.
+  if (host::abort_reset_done) {
+    imply_abort_reset(1);
+    return;
+  }
+  // The same board: what it said meanwhile answered commands that are gone.
+  drop_output();
+  k9_make_not_busy();
+  k9_refresh_windows();
+  k9_print_status(1);
 }
 
 int vexil_fnc(std::int16_t) {

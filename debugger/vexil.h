@@ -74,6 +74,12 @@ void running_keys();
 void check_sw_start(const char* cmd);
 int sw_init_wait(int start);
 void clean_old_output();
+// The target's serial line was opened again (a reset from the control menu
+// after the line went away). The board sends no notice, and the command
+// that was waiting when the line broke has gone: what the board said
+// meanwhile is drained up to its prompt, the windows are read again, and
+// the debugger is ready.
+void line_back();
 int vexil_fnc(std::int16_t);
 
 // Fills the host core's seam with this front end (hostwin's main, tests).

@@ -409,19 +409,23 @@ int relink(int n, std::string* why) {
     // would drop what it has received (a board that merely sent a broken
     // packet is probed as it is).
     if (!platform::serial_hung_up(port)) return 0;
-    return platform::serial_reopen(port, serial_stop_bits, why);
+    return platform::serial_reopen(port, serial_stop_bits, why) == 0 ? 1 : -1;
   }
   platform::PortBackend* card = platform::ports_backend();
   if (!card || !card->lost()) return 0;
-  return platform::ports_reopen(why);
+  return platform::ports_reopen(why) == 0 ? 1 : -1;
 }
 
 // Reset reaches a board that went away and came back (a restarted
 // ternasim, a re-plugged adapter): its link is opened again first.
+// A serial board has no line to pulse, so it sends no notice that would
+// restart the dialogue: the front end is told that its line is back.
 static void relink_target() {
   std::string why;
-  if (relink(TargetBoard, &why) != 0 && frontend.error_popup)
+  const int r = relink(TargetBoard, &why);
+  if (r < 0 && frontend.error_popup)
     frontend.error_popup((" The board's link cannot be opened again:\n  " + why + "  ").c_str());
+  if (r > 0 && !has_lines(TargetBoard) && frontend.line_back) frontend.line_back();
 }
 
 void soft_fnc() {

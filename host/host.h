@@ -89,8 +89,8 @@ void log_startup_warnings();
 
 // Opens the link of board n again when it went away: a serial board whose
 // line hung up or closed gets its device reopened, a card board whose
-// ternasim socket closed gets the card reconnected. 0 (also when nothing
-// was to be done), or -1 with the reason in *why.
+// ternasim socket closed gets the card reconnected. 1 when it was opened
+// again, 0 when nothing was to be done, -1 with the reason in *why.
 int relink(int n, std::string* why);
 
 // A host with no board left after the command line (none named, or every

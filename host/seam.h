@@ -23,6 +23,9 @@ struct FrontEnd {
   // A front end of its own for the broken link (hostcon); replaces the core's.
   void (*comm_failure)() = nullptr;
   void (*k9_print_status)(int) = nullptr;
+  // The target's serial line was opened again by a reset: the board keeps
+  // its state and says nothing of its own, so the dialogue starts again.
+  void (*line_back)() = nullptr;
   // Where the board's fatal-error report goes instead of standard output
   // (a full-screen front end owns the terminal).
   void (*fatal_out)(const char* text) = nullptr;
