@@ -3,7 +3,8 @@
 # and hostwin reach both; a monitor round trip on each; the server killed
 # mid-session: the failure message at once, the logs keep every event; the
 # server back, control-B (hostcon) or a reset (hostwin) brings the board
-# back. Two hostcon on one pty: the second is turned away.
+# back (hostwin ready again, though the board sends no notice). Two hostcon
+# on one pty: the second is turned away.
 source "$(dirname "$0")/lib.sh"
 command -v ser2net >/dev/null || { echo "ser2net is not installed (scripts/deps): skipped"; exit 77; }
 SIM="$BUILD/sim/ternasim"
@@ -32,7 +33,8 @@ cat > "$E2E_TMP/trace.script" <<'SCRIPT'
 0003 1234 05 80 0000 00 00 00000000 00000000 0032 00 00 0003 8008 0006 0001a2f0 00000000 0002 7e01 000000000000000000000000000000000000000000000000000000000000
 SCRIPT
 "$SIM" --pty 2 --tcp 0 --script "$E2E_TMP/trace.script" > "$E2E_TMP/sim.out" &
-E2E_PIDS+=($!)
+SIM_PID=$!
+E2E_PIDS+=($SIM_PID)
 for i in $(seq 100); do grep -q COM3 "$E2E_TMP/sim.out" 2>/dev/null && break; sleep 0.05; done
 PTY1=$(awk '/^COM1/ {print $2}' "$E2E_TMP/sim.out")
 PTY2=$(awk '/^COM2/ {print $2}' "$E2E_TMP/sim.out")
@@ -102,17 +104,37 @@ for line in rfc2217:127.0.0.1:$S2N_PORT $TCP_LINE; do
   wait_for "00001000  0000 0000"
   wait_for " VEXILBUG: READY"  # the windows' own refresh is done too
   if [[ $line == rfc2217:* ]]; then
-    # The server goes away under hostwin: the failure popup; back, a reset
-    # from the control menu connects again.
+    # The server goes away under hostwin while a window's refresh waits for
+    # the board (held still): the failure popup, and the broken refresh
+    # leaves the debugger busy.
+    kill -STOP "$SIM_PID"
+    keys F10
+    keys r
+    wait_for " REFRESH           "
+    keys r
+    wait_for " VEXILBUG: BUSY"
     kill -9 "$S2N_PID"
     wait "$S2N_PID" 2>/dev/null || true
     wait_for "Communication failure with board." 3
     keys Enter
+    keys -l "md 10"
+    keys Enter
+    wait_for "The board's link is down." 10
+    keys Enter
+    screen_text | grep -qF " VEXILBUG: BUSY" || fail "the broken refresh shows the debugger ready"
+    # The board goes on (its replies to the lost commands wait in the pty),
+    # the server comes back, and a reset from the control menu connects
+    # again. A serial board has no reset line and sends no notice: the
+    # debugger is ready all the same, with no command typed, and the old
+    # replies are not taken for new ones.
+    kill -CONT "$SIM_PID"
     start_server
     keys C-]
     wait_for "CONTROL FUNCTIONS"
-    keys R  # a serial board has no reset line: no notice comes, the line is back
+    keys R
+    wait_for " VEXILBUG: READY" 10
     for i in $(seq 100); do screen_text | grep -qF "CONTROL FUNCTIONS" || break; sleep 0.05; done
+    screen_text | grep -qF "invalid command echo" && fail "the board's old replies were taken for new ones"
     keys -l "md 2000"
     keys Enter
     wait_for "00002000  0000 0000"
