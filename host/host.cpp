@@ -165,9 +165,12 @@ void process_args(int argc, char** argv) {
   num_boards = 0;
   int zic = -1;
   const char* root = std::getenv("TERNA_FILES_ROOT");
-  for (int i = 1; i < argc && num_boards < kMaxBoards; ++i) {
+  for (int i = 1; i < argc; ++i) {
     const char* s = argv[i];
+    // The files root is taken wherever it stands, also behind the eighth
+    // board, after which board arguments are ignored silently.
     if (files_root_option(argc, argv, &i, &root)) continue;
+    if (num_boards >= kMaxBoards) continue;
     switch (GetArgType(s, zic)) {
       case 2: {
         unsigned v = 0;

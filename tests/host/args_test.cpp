@@ -4,11 +4,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "host/host.h"
+#include "host/mng/confine.h"
 #include "host/seam.h"
 #include "host/zeb.h"
 #include "platform/serial.h"
@@ -185,6 +187,21 @@ TEST_F(ProcessArgs, CardIsOpenedOnlyForCardBoards) {
   char* with_card[] = {a0, a2, a3};
   EXPECT_EXIT(host::process_args(3, with_card), ::testing::ExitedWithCode(1),
               "Fatal error: Can't open ZIC 300, ZEB 0\n");
+}
+
+// The files root is honoured wherever it stands, also behind eight boards.
+TEST_F(ProcessArgs, FilesRootBehindTheEighthBoardIsTaken) {
+  const std::string root = ::testing::TempDir() + "root-" + std::to_string(::getpid());
+  ASSERT_EQ(::mkdir(root.c_str(), 0700), 0);
+  std::vector<std::string> argv = {"hostcon", "300", "0", "1", "2", "3", "4", "5", "6", "7", "2a0", "0",
+                                   "--files-root", root};
+  std::vector<char*> p;
+  for (auto& a : argv) p.push_back(a.data());
+  host::process_args(int(p.size()), p.data());
+  EXPECT_EQ(host::num_boards, 8);
+  EXPECT_EQ(host::files_root_name(), root);
+  host::files_root_reset();
+  ::rmdir(root.c_str());
 }
 
 TEST(PrintRevision, LinesReachTheLogsAtOnce) {
