@@ -130,13 +130,11 @@ static bool files_root_option(int argc, char** argv, int* i, const char** root) 
   const char* s = argv[*i];
   const std::size_t n = sizeof kOpt - 1;
   if (std::strncmp(s, kOpt, n) != 0 || (s[n] != '\0' && s[n] != '=')) return false;
-  if (s[n] == '=') {
-    *root = s + n + 1;
-  } else if (*i + 1 < argc) {
-    *root = argv[++*i];
-  } else {
+  const char* dir = s[n] == '=' ? s + n + 1 : *i + 1 < argc ? argv[++*i] : nullptr;
+  if (dir && *dir)
+    *root = dir;
+  else
     warn("Warning: %s needs a folder. Ignored\n", kOpt);
-  }
   return true;
 }
 

@@ -85,6 +85,8 @@ TEST_F(ProcessArgs, BuildsTheBoardTable) {
        {{1, 0x300, 0}, {1, 0x300, 1}},
        "Warning: bad parameter (0). Ignored\n  ZIC 300, ZEB 0 is board 0 already\n"},
       {{"300", "0", "2a0", "0"}, {{1, 0x300, 0}, {1, 0x2a0, 0}}, ""},
+      {{"--files-root=", "300", "0"}, {{1, 0x300, 0}}, "Warning: --files-root needs a folder. Ignored\n"},
+      {{"300", "0", "--files-root"}, {{1, 0x300, 0}}, "Warning: --files-root needs a folder. Ignored\n"},
       {{"COM1", "300", "1", "com1", "2"},
        {{0x0D, 0, 1}, {1, 0x300, 1}},
        "Warning: bad parameter (com1). Ignored\n  COM1 is board 0 already\n"},
