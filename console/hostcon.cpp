@@ -194,10 +194,20 @@ int read_key(char* key) {
   return 1;
 }
 
+namespace {
+bool any_pending() {
+  for (bool p : pending)
+    if (p) return true;
+  return false;
+}
+}  // namespace
+
 bool keys_while_waiting() {
-  // Every key waiting is taken as the main loop would take it; the link
-  // actions and exit end the wait.
-  for (int i = 0; i < KeyQueue::kSize && (break_seen || platform::key_waiting()); ++i) {
+  // Every key waiting is taken as the main loop would take it, until a
+  // control key asks for something: the keys after it are its own (the
+  // target dialogue's digit, the legend menu's choice) and stay unread.
+  // The link actions and exit end the wait.
+  for (int i = 0; i < KeyQueue::kSize && !any_pending() && (break_seen || platform::key_waiting()); ++i) {
     char key;
     if (read_key(&key) == 1 && !queue_key(key) && term.bell) term.bell();
   }
@@ -337,10 +347,14 @@ void CommFailure(int board) {
   }
   host::args[board].flags |= host::kFailed;
   present();
-  // The pause reads the keys: exit, abort or a reset typed meanwhile end
-  // it (every board of a card that went away fails in turn, and eight
-  // pauses that heard nothing would hold the user for 16 s).
-  for (int waited = 0; waited < kFailurePauseMs && !keys_while_waiting(); waited += 50) platform::wait_ms(50);
+  // The pause reads the keys: a control key typed meanwhile ends it
+  // (every board of a card that went away fails in turn, and eight pauses
+  // that heard nothing would hold the user for 16 s).
+  for (int waited = 0; waited < kFailurePauseMs; waited += 50) {
+    keys_while_waiting();
+    if (any_pending()) break;
+    platform::wait_ms(50);
+  }
 }
 
 int wait_key(char* key, bool alt_is_ctrl_l) {

@@ -183,13 +183,14 @@ TEST_F(Console, KeysReadWhileALinkWaitsAreQueuedAndExitEndsTheWait) {
   EXPECT_TRUE(con::pending[con::kExit]);
 }
 
-// The pause after a broken link lasts 2 s, unless a key asks for exit,
-// abort or reset meanwhile; other keys typed in it are queued.
-TEST_F(Console, FailurePauseEndsOnExitAndQueuesTypedKeys) {
+// The pause after a broken link lasts 2 s, unless a control key asks for
+// something meanwhile; keys typed before it are queued, keys after it are
+// left for its dialogue.
+TEST_F(Console, FailurePauseEndsOnAControlKeyAndQueuesTypedKeys) {
   struct Case {
     const char* typed;
     bool short_pause;
-  } cases[] = {{"", false}, {"ab", false}, {"a\x18", true}, {"\x01", true}};
+  } cases[] = {{"", false}, {"ab", false}, {"a\x18", true}, {"\x01", true}, {"\x14" "0", true}};
   for (const Case& c : cases) {
     con::reset_console();
     keys.text(c.typed);
@@ -202,6 +203,10 @@ TEST_F(Console, FailurePauseEndsOnExitAndQueuesTypedKeys) {
       EXPECT_GE(took, con::kFailurePauseMs) << c.typed;
     EXPECT_EQ(con::key_queue.count, c.typed[0] == 'a' ? (c.short_pause ? 1 : 2) : 0) << c.typed;
   }
+  // The target dialogue opened by the ctrl-T still gets its digit.
+  char k = 0;
+  EXPECT_EQ(con::read_key(&k), 1);
+  EXPECT_EQ(k, '0');
 }
 
 TEST_F(Console, QueryAnswerEchoIsDropped) {
