@@ -98,6 +98,8 @@ std::int16_t show_popup(std::int16_t kind) {
   FRAME_ACTIVE_COLOR = keep;
   wprintf(win, 1, "%s", popup_buff);
   if (win) scr().write_text(x + 2, y1, "Hit any key", wi.n_clr);
+  // On the terminal before the tone and the pause, not when the wait begins.
+  present();
   errorsound();
   platform::wait_ms(600);
 

@@ -1,6 +1,8 @@
 #include <string>
 
 #include "fixture.h"
+#include "platform/screen.h"
+#include "platform/sound.h"
 
 using namespace win;
 using wtest::LibTest;
@@ -116,6 +118,35 @@ TEST_F(Popup, SoundOffMeansNoTone) {
   popup_msg(0, "x");
   ERROR_SOUND = 1;
   EXPECT_EQ(script.tones, 0);
+}
+
+// The popup reaches the terminal before its tone and 600 ms pause, not
+// almost a second after the action that caused it.
+TEST_F(Popup, IsShownBeforeItsToneAndPause) {
+  struct Display : platform::Presenter {
+    bool popup = false;
+    void present(platform::Screen& s) override {
+      std::string row;
+      for (int r = 1; r <= 25 && !popup; ++r) {
+        row.clear();
+        for (int c = 1; c <= 80; ++c) row += char(s.at(c, r).ch);
+        popup = row.find("Hit any key") != std::string::npos;
+      }
+    }
+    bool colour() const override { return true; }
+  } display;
+  struct Ear : platform::Speaker {
+    const Display* display = nullptr;
+    bool popup_at_tone = false;
+    void start(int) override { popup_at_tone = display->popup; }
+    void stop() override {}
+  } ear;
+  ear.display = &display;
+  set_presenter(&display);
+  platform::set_speaker(&ear);
+  script.keys.push_back(wtest::key(' '));
+  error_msg("broken");
+  EXPECT_TRUE(ear.popup_at_tone);
 }
 
 class Prompt : public LibTest {};
