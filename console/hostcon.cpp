@@ -234,6 +234,11 @@ int console_answer() {
   return i;
 }
 
+namespace {
+// A byte that console_out only writes at the cursor, in a run of text.
+bool plain_text(std::uint8_t b) { return b < 0x80 && b != 0x08 && b != 0x09 && !(b == '0' && gui_query == 2); }
+}  // namespace
+
 void console_out(const std::uint8_t* data, int len) {
   OutState& st = out_state;
   for (int n = 0; n < len; ++n) {
@@ -289,8 +294,13 @@ void console_out(const std::uint8_t* data, int len) {
         win.gotoxy(win.wherex() - 1, win.wherey());
       }
     } else if (b < 0x80) {
-      win.put(b);
-      conlog_put(host::CurrentBoard, b);
+      // A run of text: shown as a whole, logged byte by byte.
+      int end = n + 1;
+      while (end < len && plain_text(data[end])) ++end;
+      win.put_text(data + n, std::size_t(end - n));
+      if (conlog_on())
+        for (int k = n; k < end; ++k) conlog_put(host::CurrentBoard, data[k]);
+      n = end - 1;
     } else if (b == 0x80 || b == 0x82) {
       win.clear();
       conlog_cleared(host::CurrentBoard);
@@ -325,7 +335,7 @@ void console_out(const std::uint8_t* data, int len) {
       write_text(line);
     }
   }
-  win.sync();  // the lines of this packet, and the cursor, onto the screen
+  // The screen follows when it is next shown (win.sync), not per packet.
 }
 
 void release_check(int c1, int c2) {

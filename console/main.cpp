@@ -20,7 +20,10 @@ namespace {
 
 void on_break(int) { con::break_seen = 1; }
 
-void present() { platform::terminal_presenter().present(platform::screen()); }
+void present() {
+  con::win.sync();  // the console text written since the screen was last shown
+  platform::terminal_presenter().present(platform::screen());
+}
 void suspend() { platform::terminal_suspend(); }
 void resume() {
   platform::terminal_resume();

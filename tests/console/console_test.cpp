@@ -53,8 +53,10 @@ class Console : public ::testing::Test {
     host::process_args(3, argv);
     return b;
   }
+  // Console output, then the screen as hostcon shows it.
   void out(const std::string& bytes) {
     con::console_out(reinterpret_cast<const std::uint8_t*>(bytes.data()), int(bytes.size()));
+    con::win.sync();
   }
   platform::ScriptedInput keys;
 };
@@ -98,9 +100,20 @@ TEST_F(Console, LinesScrolledInOnePacketOrManyLeaveTheSameScreen) {
     text += "line " + std::to_string(i) + "\r\n";
     if (i == 30) text += "\x88";
   }
-  for (std::size_t chunk : {text.size(), std::size_t(7), std::size_t(1)}) {
+  // Shown after each piece, or only once at the end (the lines of many
+  // packets kept aside together).
+  const struct {
+    std::size_t chunk;
+    bool shown_each;
+  } ways[] = {{text.size(), true}, {7, true}, {1, true}, {7, false}};
+  for (const auto& [chunk, shown_each] : ways) {
     con::screen_setup();
-    for (std::size_t at = 0; at < text.size(); at += chunk) out(text.substr(at, chunk));
+    for (std::size_t at = 0; at < text.size(); at += chunk) {
+      const std::string piece = text.substr(at, chunk);
+      con::console_out(reinterpret_cast<const std::uint8_t*>(piece.data()), int(piece.size()));
+      if (shown_each) con::win.sync();
+    }
+    con::win.sync();
     for (int row = 1; row <= 23; ++row) EXPECT_EQ(trimmed(row), "line " + std::to_string(16 + row)) << chunk;
     EXPECT_EQ(trimmed(24), "") << chunk;
     EXPECT_EQ(platform::screen().at(1, 14).attr, con::highlight()) << chunk;  // line 30
