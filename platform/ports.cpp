@@ -32,6 +32,13 @@ class RealPorts final : public PortBackend {
 };
 #endif
 
+// Makes b the program's backend; nothing of the old one stays settled.
+void install(std::unique_ptr<PortBackend> b) {
+  settled_card.valid = false;
+  g_backend = std::move(b);
+  if (g_backend) g_backend->settled = &settled_card;
+}
+
 }  // namespace
 
 namespace {
@@ -112,7 +119,7 @@ int ports_reopen(std::string* error) {
   if (g_socket_path.empty()) return 0;
   auto b = connect_selected(error);
   if (!b) return -1;
-  g_backend = std::move(b);
+  install(std::move(b));
   return 0;
 }
 
@@ -125,7 +132,7 @@ int ports_open(SimFactory make_sim, const char* program) {
     g_socket_path = default_card_socket();
     g_check_peer = true;
     std::string err;
-    g_backend = connect_selected(&err);
+    install(connect_selected(&err));
     if (!g_backend) {
       const char* who = program ? program : "TERNA_ZIC";
       std::fprintf(stderr,
@@ -146,7 +153,7 @@ int ports_open(SimFactory make_sim, const char* program) {
                    program ? program : "TERNA_ZIC");
       return -1;
     }
-    g_backend = make_sim();
+    install(make_sim());
     g_name = "sim";
     return g_backend ? 0 : -1;
   }
@@ -154,7 +161,7 @@ int ports_open(SimFactory make_sim, const char* program) {
     std::string path = sel.substr(5), err;
     g_socket_path = path;
     g_check_peer = false;
-    g_backend = connect_selected(&err);
+    install(connect_selected(&err));
     if (!g_backend) {
       std::fprintf(stderr, "TERNA_ZIC: cannot reach the card at %s: %s (is ternasim running?)\n",
                    path.c_str(), err.c_str());
@@ -176,7 +183,7 @@ int ports_open(SimFactory make_sim, const char* program) {
         std::fprintf(stderr, "TERNA_ZIC=io: real port access failed (%s)\n", std::strerror(errno));
       return -1;
     }
-    g_backend = std::make_unique<RealPorts>();
+    install(std::make_unique<RealPorts>());
     g_name = "io";
     return 0;
 #else
@@ -189,7 +196,7 @@ int ports_open(SimFactory make_sim, const char* program) {
 }
 
 void ports_set(std::unique_ptr<PortBackend> backend) {
-  g_backend = std::move(backend);
+  install(std::move(backend));
   g_socket_path.clear();
   g_name = g_backend ? "test" : "";
 }
@@ -197,8 +204,10 @@ void ports_set(std::unique_ptr<PortBackend> backend) {
 PortBackend* ports_backend() { return g_backend.get(); }
 std::string ports_name() { return g_name; }
 
-std::uint8_t inportb(std::uint16_t port) { return g_backend ? g_backend->in(port) : 0xFF; }
-void outportb(std::uint16_t port, std::uint8_t value) {
+SettledCard settled_card;
+
+std::uint8_t backend_in(std::uint16_t port) { return g_backend ? g_backend->in(port) : 0xFF; }
+void backend_out(std::uint16_t port, std::uint8_t value) {
   if (g_backend) g_backend->out(port, value);
 }
 

@@ -13,9 +13,25 @@
 
 namespace platform {
 
+// Registers of a card that the port layer answers by itself. A simulated
+// card whose selected board waits for the host (a byte handshake half
+// done) cannot change its status or data register until the host writes
+// something: its backend says so after an access, and until then reads of
+// those two registers, and control writes that repeat the value, need no
+// call into the card. Real ports never are settled.
+struct SettledCard {
+  bool valid = false;
+  std::uint16_t base = 0;  // control and status at base, data at base + 1
+  std::uint8_t control = 0, status = 0, data = 0;
+};
+extern SettledCard settled_card;
+
 class PortBackend {
  public:
   virtual ~PortBackend() = default;
+  // Where the backend says which registers are settled (nullptr: it says
+  // nothing); the port layer sets it while the backend is the program's.
+  SettledCard* settled = nullptr;
   virtual std::uint8_t in(std::uint16_t port) = 0;
   virtual void out(std::uint16_t port, std::uint8_t value) = 0;
   // Descriptor that becomes readable when the card has news (-1: none).
@@ -54,8 +70,20 @@ PortBackend* ports_backend();
 // The backend description, e.g. "sim", "unix:/tmp/zic", "io".
 std::string ports_name();
 
-std::uint8_t inportb(std::uint16_t port);
-void outportb(std::uint16_t port, std::uint8_t value);
+std::uint8_t backend_in(std::uint16_t port);
+void backend_out(std::uint16_t port, std::uint8_t value);
+inline std::uint8_t inportb(std::uint16_t port) {
+  if (settled_card.valid) {
+    if (port == settled_card.base) return settled_card.status;
+    if (port == settled_card.base + 1) return settled_card.data;
+  }
+  return backend_in(port);
+}
+inline void outportb(std::uint16_t port, std::uint8_t value) {
+  if (settled_card.valid && port == settled_card.base && value == settled_card.control) return;
+  settled_card.valid = false;
+  backend_out(port, value);
+}
 
 // The card socket's client: a backend over a connected socket (it takes
 // fd), or nullptr and *error. The card model lives above the platform, so

@@ -54,10 +54,20 @@ class Board final : public BoardEdge {
   int number() const { return number_; }
 
   // Link side.
-  bool tx_ready() const override { return tx_head_ < tx_.size(); }
-  std::uint8_t tx_byte() const override { return tx_[tx_head_]; }
-  void tx_pop() override;
-  bool tx_stuck() const override { return faults.stick_request_after == 0; }
+  bool tx_ready() const { return tx_head_ < tx_.size(); }
+  std::uint8_t tx_byte() const { return tx_[tx_head_]; }
+  void tx_pop();
+  bool tx_stuck() const { return faults.stick_request_after == 0; }
+  bool tx_offer(std::uint8_t* b) const override {
+    if (!tx_ready()) return false;
+    *b = tx_byte();
+    return true;
+  }
+  bool tx_take() override {
+    if (tx_stuck()) return false;
+    tx_pop();
+    return true;
+  }
   bool rx_ready() override { return faults.stop_ack_after != 0; }
   void rx_byte(std::uint8_t b) override;
   void reset_line() override;

@@ -6,10 +6,7 @@
 namespace sim {
 
 void Card::offer(Slot& s) {
-  if (!s.request && !s.wait_ack_drop && s.edge && s.edge->tx_ready()) {
-    s.latch = s.edge->tx_byte();
-    s.request = true;
-  }
+  if (!s.request && !s.wait_ack_drop && s.edge && s.edge->tx_offer(&s.latch)) s.request = true;
 }
 
 // Recomputes the lines of the selected slot after a register access.
@@ -28,8 +25,7 @@ void Card::update() {
   // Board to host.
   if (s.request && host_ack) {
     // A stuck byte (fault) keeps the request up for ever.
-    if (!s.edge->tx_stuck()) {
-      s.edge->tx_pop();
+    if (s.edge->tx_take()) {
       s.request = false;
       s.wait_ack_drop = true;
     }
@@ -37,27 +33,16 @@ void Card::update() {
     s.wait_ack_drop = false;
   }
   if (!s.request && !s.wait_ack_drop) {
-    if (!s.edge->tx_ready()) s.edge->step(platform::now_ms());
-    offer(s);
-  }
-}
-
-std::uint8_t Card::read(int offset) {
-  switch (offset) {
-    case 0: {
-      update();
-      const Slot& s = selected();
-      return std::uint8_t((s.request ? kStsRequest : 0) | (s.ack ? kStsAck : 0));
+    // The board's own time runs only when it has nothing queued.
+    if (!s.edge->tx_offer(&s.latch)) {
+      s.edge->step(platform::now_ms());
+      if (!s.edge->tx_offer(&s.latch)) return;
     }
-    case 1:
-      return selected().latch;
-    default:
-      ++unknown_accesses;
-      return 0xFF;
+    s.request = true;
   }
 }
 
-void Card::write(int offset, std::uint8_t value) {
+void Card::write_register(int offset, std::uint8_t value) {
   switch (offset) {
     case 0: {
       const std::uint8_t rising = std::uint8_t(value & ~control_);
@@ -81,9 +66,6 @@ void Card::write(int offset, std::uint8_t value) {
       update();
       return;
     }
-    case 1:
-      data_in_ = value;
-      return;
     case 2: {
       const std::uint8_t rising = std::uint8_t(value & ~control2_);
       control2_ = value;

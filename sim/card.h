@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/ports.h"
 #include "sim/edge.h"
 
 namespace sim {
@@ -49,8 +50,33 @@ class Card {
   BoardEdge* edge(int zeb) { return slots_[std::size_t(zeb & 7)].edge.get(); }
 
   // offset 0-2 from the base; other offsets read 0xFF and are counted.
-  std::uint8_t read(int offset);
-  void write(int offset, std::uint8_t value);
+  std::uint8_t read(int offset) {
+    if (offset == 0) {
+      update();
+      return status(selected());
+    }
+    if (offset == 1) return selected().latch;
+    ++unknown_accesses;
+    return 0xFF;
+  }
+  void write(int offset, std::uint8_t value) {
+    if (offset == 1) {
+      data_in_ = value;
+      return;
+    }
+    write_register(offset, value);
+  }
+
+  // Tells the port layer whether the selected board's status and data can
+  // change before the host's next write (a handshake waiting for the host).
+  void tell_settled(platform::SettledCard& out) {
+    const Slot& s = selected();
+    out.valid = s.edge && quiet(s);
+    out.base = base_;
+    out.control = control_;
+    out.status = status(s);
+    out.data = s.latch;
+  }
 
   // Runs the time-driven work of every board; true when a board that had
   // nothing for the host now has something.
@@ -71,6 +97,21 @@ class Card {
     std::uint8_t latch = 0;  // byte offered to the host
   };
   Slot& selected() { return slots_[std::size_t((control_ & kCtlSelect) >> 4)]; }
+  // Neither update() nor step_all() would change anything in s, whatever
+  // its board does: the card waits for the host to raise (or drop) its
+  // acknowledge, and no strobe is pending. Otherwise the host's lines or
+  // the board may move.
+  bool quiet(const Slot& s) const {
+    if (!s.edge) return true;
+    const bool strobe = control_ & kCtlStrobe;
+    const bool host_ack = control_ & kCtlAck;
+    if (strobe != s.ack) return false;
+    return s.request ? !host_ack && !s.wait_ack_drop : s.wait_ack_drop && host_ack;
+  }
+  static std::uint8_t status(const Slot& s) {
+    return std::uint8_t((s.request ? kStsRequest : 0) | (s.ack ? kStsAck : 0));
+  }
+  void write_register(int offset, std::uint8_t value);
   void update();
   void offer(Slot& s);
 

@@ -38,10 +38,16 @@ class RemoteBoard final : public BoardEdge {
  public:
   RemoteBoard(SocketCardBackend& conn, std::uint16_t addr) : conn_(conn), addr_(addr) {}
 
-  bool tx_ready() const override { return head_ < tx_.size(); }
-  std::uint8_t tx_byte() const override { return tx_[head_]; }
-  void tx_pop() override;
-  bool tx_stuck() const override { return stuck_ && head_ + 1 == tx_.size(); }
+  bool tx_offer(std::uint8_t* b) const override {
+    if (!tx_ready()) return false;
+    *b = tx_[head_];
+    return true;
+  }
+  bool tx_take() override {
+    if (stuck_ && head_ + 1 == tx_.size()) return false;
+    tx_pop();
+    return true;
+  }
   bool rx_ready() override;
   void rx_byte(std::uint8_t b) override;
   void reset_line() override;
@@ -62,6 +68,8 @@ class RemoteBoard final : public BoardEdge {
   bool output_settled() const { return tx_ready() || !more_; }
 
  private:
+  bool tx_ready() const { return head_ < tx_.size(); }
+  void tx_pop();
   void report_taken();
 
   SocketCardBackend& conn_;
@@ -80,9 +88,16 @@ class SocketCardBackend final : public platform::PortBackend {
  public:
   explicit SocketCardBackend(int fd) : fd_(fd) {}
 
-  std::uint8_t in(std::uint16_t port) override { return card(std::uint16_t(port & ~7u)).read(port & 7); }
+  std::uint8_t in(std::uint16_t port) override {
+    Card& c = card(std::uint16_t(port & ~7u));
+    const std::uint8_t v = c.read(port & 7);
+    if (settled) c.tell_settled(*settled);
+    return v;
+  }
   void out(std::uint16_t port, std::uint8_t value) override {
-    card(std::uint16_t(port & ~7u)).write(port & 7, value);
+    Card& c = card(std::uint16_t(port & ~7u));
+    c.write(port & 7, value);
+    if (settled) c.tell_settled(*settled);
   }
   ~SocketCardBackend() override {
     flush();  // the last bytes a tool sent before it ended still go out

@@ -10,11 +10,11 @@ namespace sim {
 class BoardEdge {
  public:
   virtual ~BoardEdge() = default;
-  virtual bool tx_ready() const = 0;
-  virtual std::uint8_t tx_byte() const = 0;
-  virtual void tx_pop() = 0;
-  // The byte on offer can never be taken: the request stays up (a fault).
-  virtual bool tx_stuck() const = 0;
+  // The next byte the board sends, if it has one.
+  virtual bool tx_offer(std::uint8_t* b) const = 0;
+  // The host took the byte on offer; false when it can never be taken (a
+  // fault): the request stays up.
+  virtual bool tx_take() = 0;
   virtual bool rx_ready() = 0;  // false: the acknowledge is withheld
   virtual void rx_byte(std::uint8_t b) = 0;
   virtual void reset_line() = 0;  // reset pulse: the board restarts, its link goes quiet

@@ -16,10 +16,15 @@ namespace sim {
 class CardBackend final : public platform::PortBackend {
  public:
   std::uint8_t in(std::uint16_t port) override {
-    return card(std::uint16_t(port & ~7u)).read(port & 7);
+    Card& c = card(std::uint16_t(port & ~7u));
+    const std::uint8_t v = c.read(port & 7);
+    if (settled) c.tell_settled(*settled);
+    return v;
   }
   void out(std::uint16_t port, std::uint8_t value) override {
-    card(std::uint16_t(port & ~7u)).write(port & 7, value);
+    Card& c = card(std::uint16_t(port & ~7u));
+    c.write(port & 7, value);
+    if (settled) c.tell_settled(*settled);
   }
   int next_event_ms() override;
 
