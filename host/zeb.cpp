@@ -48,10 +48,17 @@ constexpr int kKeyStepMs = 100;  // a silent line is left this long before the k
 // a character (start, 8 data, up to 2 stop).
 int line_ms(int bytes) { return int(std::int64_t(bytes) * 2 * 11 * 1000 / serial_line_baud) + 1; }
 
+// Characters taken from what the line already delivered between two looks
+// at the clock (a clock read costs more than a character): the packet's
+// time still ends a flood of noise, a few microseconds late at most.
+constexpr unsigned kClockEvery = 64;
+unsigned buffered_taken = 0;
+
 // Waits for a received character until the packet's time is up; meanwhile
 // the front end reads the keys. False when the time is up, the line hung
 // up or the user asked to stop waiting.
 bool serial_wait(int port) {
+  if (platform::serial_buffered(port) > 0 && ++buffered_taken % kClockEvery != 0) return true;
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(packet_deadline -
                                                                              std::chrono::steady_clock::now());

@@ -331,9 +331,16 @@ int serial_waiting(int index) {
   return 0;
 }
 
+int serial_buffered(int index) {
+  if (!valid(index)) return 0;
+  const Port& p = ports[size_t(index)];
+  return p.tail - p.head;
+}
+
 bool serial_wait_input(int index, int timeout_ms) {
   if (!valid(index)) return false;
   Port& p = ports[size_t(index)];
+  if (p.head != p.tail) return true;  // no clock needed
   // A deadline, not a poll timeout per turn: telnet commands wake the poll
   // without bringing data and must not stretch the wait.
   const std::int64_t deadline = timeout_ms < 0 ? -1 : real_ms() + timeout_ms;

@@ -38,6 +38,9 @@ int serial_reopen(int index, int stop_bits, std::string* error);
 bool serial_lost(int index);
 // Number of received characters waiting (never blocks).
 int serial_waiting(int index);
+// Received characters already read off the line and not yet taken (no
+// system call).
+int serial_buffered(int index);
 // Next received character, waiting at most timeout_ms (-1: for ever).
 // Returns the character 0-255 or -1 on time-out or a closed line.
 int serial_getc(int index, int timeout_ms);

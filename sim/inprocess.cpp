@@ -1,5 +1,10 @@
 #include "sim/inprocess.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 #include "platform/clock.h"
 
 namespace sim {
@@ -18,7 +23,13 @@ std::unique_ptr<Card> make_card(std::uint16_t base) {
 
 Card& CardBackend::find_card(std::uint16_t base) {
   auto& slot = cards_[base];
-  if (!slot) slot = make_card(base);
+  if (!slot) {
+    slot = make_card(base);
+    if (!first_text.empty()) {
+      slot->board(0)->console_write(first_text);
+      first_text.clear();
+    }
+  }
   last_ = slot.get();
   return *slot;
 }
@@ -37,6 +48,31 @@ int CardBackend::next_event_ms() {
   return best;
 }
 
-std::unique_ptr<platform::PortBackend> make_card_backend() { return std::make_unique<CardBackend>(); }
+std::unique_ptr<platform::PortBackend> make_card_backend() {
+  auto b = std::make_unique<CardBackend>();
+  if (const char* path = std::getenv("TERNA_SIM_TEXT"); path && *path) {
+    std::string error;
+    if (!read_text_file(path, &b->first_text, &error)) {
+      std::fprintf(stderr, "TERNA_SIM_TEXT: %s: %s\n", path, error.c_str());
+      return nullptr;
+    }
+  }
+  return b;
+}
+
+bool read_text_file(const std::string& path, std::string* text, std::string* error) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    *error = std::strerror(errno);
+    return false;
+  }
+  text->clear();
+  char buf[65536];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text->append(buf, n);
+  const bool ok = !std::ferror(f);
+  if (!ok) *error = std::strerror(errno);
+  std::fclose(f);
+  return ok;
+}
 
 }  // namespace sim

@@ -6,6 +6,7 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <string>
 
 #include "platform/ports.h"
 #include "sim/board.h"
@@ -37,6 +38,8 @@ class CardBackend final : public platform::PortBackend {
   void for_each_card(F f) {
     for (auto& [base, c] : cards_) f(*c);
   }
+  // Console text that board 0 of the first card created writes at start.
+  std::string first_text;
 
  private:
   Card& find_card(std::uint16_t base);
@@ -44,8 +47,13 @@ class CardBackend final : public platform::PortBackend {
   Card* last_ = nullptr;
 };
 
-// Factory for platform::ports_open.
+// Factory for platform::ports_open. With TERNA_SIM_TEXT=FILE, board 0 of
+// the first card the program touches writes FILE to its console once at
+// start (throughput tests, as ternasim's --text); nullptr, after a message
+// on standard error, when FILE cannot be read.
 std::unique_ptr<platform::PortBackend> make_card_backend();
+// The whole of the file at path into *text; false with *error otherwise.
+bool read_text_file(const std::string& path, std::string* text, std::string* error);
 // A new card at base with a monitor board in every slot.
 std::unique_ptr<Card> make_card(std::uint16_t base);
 

@@ -310,15 +310,11 @@ int main(int argc, char** argv) {
   };
 
   if (!text_file.empty()) {
-    std::FILE* f = std::fopen(text_file.c_str(), "rb");
-    if (!f) {
-      std::fprintf(stderr, "ternasim: %s: %s\n", text_file.c_str(), std::strerror(errno));
+    std::string text, error;
+    if (!sim::read_text_file(text_file, &text, &error)) {
+      std::fprintf(stderr, "ternasim: %s: %s\n", text_file.c_str(), error.c_str());
       return 1;
     }
-    std::string text;
-    char buf[65536];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
-    std::fclose(f);
     sim::Board* b = links.empty() ? cards.card(std::uint16_t(base)).board(0) : &links.front()->board();
     if (b) b->console_write(text);
   }

@@ -4,8 +4,10 @@
 #     20 ms), on the built-in simulated card and on the card socket;
 #  2. console pass-through into an 80x25 tmux pane, payload MB/s, as a ratio
 #     to picocom showing the same text from a pty in the same geometry: from
-#     a pty board, and from a board on the card socket (with hostcon's
-#     payload bytes per CPU-second).
+#     a pty board, and from a board on the card socket;
+#  3. hostcon's payload bytes per CPU-second, from a pty board, the built-in
+#     card and the card socket; with CONSOLE_BASELINE=BUILD also those of
+#     another build's hostcon (e.g. an older commit's), as ratios.
 source "$(dirname "$0")/../lib.sh" "${1:-build}"
 command -v picocom >/dev/null || apt-get install -y -qq picocom >/dev/null
 pane() { N=$((N + 1)); SOCK="$TMP/tmux$N.sock"; t -f /dev/null new-session -d -s b -x 80 -y 25 -c "$TMP" "env TERM=xterm-256color $*; sleep 600"; }
@@ -47,34 +49,61 @@ with open(sys.argv[1], "w") as f:
     f.write("END-OF-TEXT-MARKER\r\n")
 PY
 SIZE=$(stat -c %s "$TMP/text")
-"$SIM" --pty 1 --text "$TMP/text" > "$TMP/pty2.out" & PIDS+=($!)
-for i in $(seq 100); do grep -q COM1 "$TMP/pty2.out" 2>/dev/null && break; sleep 0.05; done
-PTY=$(awk '/^COM1/ {print $2}' "$TMP/pty2.out")
-pane TERNA_COM1="$PTY" "$HOSTCON" COM1
-wait_text "Exit host program"
-t0=$(date +%s.%N)
-t send-keys -t b Enter
-wait_text "END-OF-TEXT-MARKER"
-t1=$(date +%s.%N)
-t kill-server
-HOSTCON_MBS=$(awk -v s="$SIZE" -v a="$t0" -v b="$t1" 'BEGIN { printf "%.2f", s / (b - a) / 1e6 }')
 
-# The same text from a board on the card socket; hostcon's CPU time too
-# (payload bytes per CPU-second of hostcon, the cost of its screen).
-"$SIM" --card "$TMP/zic2" --boards 1 --text "$TMP/text" > /dev/null & PIDS+=($!)
-for i in $(seq 100); do [ -S "$TMP/zic2" ] && break; sleep 0.05; done
-pane TERNA_ZIC=unix:$TMP/zic2 "$HOSTCON" 300 0
-wait_text "Exit host program"
-HPID=$(pgrep -n -f "^$HOSTCON")
-c0=$(awk '{print $1}' "/proc/$HPID/schedstat")
-t0=$(date +%s.%N)
-t send-keys -t b Enter
-wait_text "END-OF-TEXT-MARKER"
-t1=$(date +%s.%N)
-c1=$(awk '{print $1}' "/proc/$HPID/schedstat")
-t kill-server
-SOCKET_MBS=$(awk -v s="$SIZE" -v a="$t0" -v b="$t1" 'BEGIN { printf "%.2f", s / (b - a) / 1e6 }')
-SOCKET_CPU=$(awk -v s="$SIZE" -v a="$c0" -v b="$c1" 'BEGIN { printf "%.2f", s / ((b - a) / 1e9) / 1e6 }')
+# stream HOSTCON ENV... HOSTCON ARGS...: hostcon in a fresh pane, its
+# board holding the text; from leaving the legend menu to the marker on
+# screen. Sets MBS (payload MB/s) and CPU (payload MB per CPU-second of
+# hostcon).
+stream() {
+  local bin=$1; shift
+  pane "$@"
+  wait_text "Exit host program"
+  local pid c0 c1 t0 t1
+  pid=$(pgrep -n -f "^$bin")
+  c0=$(awk '{print $1}' "/proc/$pid/schedstat")
+  t0=$(date +%s.%N)
+  t send-keys -t b Enter
+  wait_text "END-OF-TEXT-MARKER"
+  t1=$(date +%s.%N)
+  c1=$(awk '{print $1}' "/proc/$pid/schedstat")
+  t kill-server
+  MBS=$(awk -v s="$SIZE" -v a="$t0" -v b="$t1" 'BEGIN { printf "%.2f", s / (b - a) / 1e6 }')
+  CPU=$(awk -v s="$SIZE" -v a="$c0" -v b="$c1" 'BEGIN { printf "%.2f", s / ((b - a) / 1e9) / 1e6 }')
+}
+# stream_all BUILD: the text from a pty board, the built-in card (where
+# that hostcon takes TERNA_SIM_TEXT) and the card socket; sets PTY_*,
+# BUILTIN_* and SOCKET_* (MBS and CPU; "-" where not measured).
+stream_all() {
+  local sim=$1/sim/ternasim con=$1/console/hostcon pty
+  "$sim" --pty 1 --text "$TMP/text" > "$TMP/pty2.out" & PIDS+=($!)
+  for i in $(seq 100); do grep -q COM1 "$TMP/pty2.out" 2>/dev/null && break; sleep 0.05; done
+  pty=$(awk '/^COM1/ {print $2}' "$TMP/pty2.out")
+  stream "$con" TERNA_COM1="$pty" "$con" COM1
+  PTY_MBS=$MBS PTY_CPU=$CPU
+  kill "${PIDS[-1]}"
+  BUILTIN_MBS=- BUILTIN_CPU=-
+  if grep -q TERNA_SIM_TEXT "$con"; then
+    stream "$con" TERNA_ZIC=sim TERNA_SIM_TEXT="$TMP/text" "$con" 300 0
+    BUILTIN_MBS=$MBS BUILTIN_CPU=$CPU
+  fi
+  rm -f "$TMP/zic2"
+  "$sim" --card "$TMP/zic2" --boards 1 --text "$TMP/text" > /dev/null & PIDS+=($!)
+  for i in $(seq 100); do [ -S "$TMP/zic2" ] && break; sleep 0.05; done
+  stream "$con" TERNA_ZIC=unix:$TMP/zic2 "$con" 300 0
+  SOCKET_MBS=$MBS SOCKET_CPU=$CPU
+  kill "${PIDS[-1]}"
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "-" || b == "-" || b == 0) print "-"; else printf "%.2f", a / b }'; }
+
+stream_all "$BUILD"
+HOSTCON_MBS=$PTY_MBS SOCKET_MBS=$SOCKET_MBS
+read -r NOW_PTY NOW_BUILTIN NOW_SOCKET <<< "$PTY_CPU $BUILTIN_CPU $SOCKET_CPU"
+# CONSOLE_BASELINE=BUILD (another checkout's build folder, e.g. of an older
+# commit): the same figures from its hostcon and ternasim, in this run.
+if [ -n "${CONSOLE_BASELINE:-}" ]; then
+  stream_all "$(cd "$CONSOLE_BASELINE" && pwd)"
+  read -r BASE_PTY BASE_BUILTIN BASE_SOCKET <<< "$PTY_CPU $BUILTIN_CPU $SOCKET_CPU"
+fi
 
 # picocom: the same text written raw into a pty it reads.
 python3 - "$TMP" <<'PY' &
@@ -100,4 +129,9 @@ wait_text "END-OF-TEXT-MARKER"
 t1=$(date +%s.%N)
 PICO_MBS=$(awk -v s="$SIZE" -v a="$t0" -v b="$t1" 'BEGIN { printf "%.2f", s / (b - a) / 1e6 }')
 echo "pass-through: hostcon $HOSTCON_MBS MB/s payload, picocom $PICO_MBS MB/s; ratio $(awk -v a="$HOSTCON_MBS" -v b="$PICO_MBS" 'BEGIN { printf "%.2f", a / b }')"
-echo "pass-through on the card socket: hostcon $SOCKET_MBS MB/s, $SOCKET_CPU MB per CPU-second of hostcon; ratio to picocom $(awk -v a="$SOCKET_MBS" -v b="$PICO_MBS" 'BEGIN { printf "%.2f", a / b }') (aim >= 1.3)"
+echo "pass-through on the card socket: hostcon $SOCKET_MBS MB/s, $NOW_SOCKET MB per CPU-second of hostcon; ratio to picocom $(ratio "$SOCKET_MBS" "$PICO_MBS") (aim >= 1.3)"
+echo "hostcon payload MB per CPU-second: pty board $NOW_PTY, built-in card $NOW_BUILTIN, card socket $NOW_SOCKET"
+if [ -n "${CONSOLE_BASELINE:-}" ]; then
+  echo "baseline $CONSOLE_BASELINE: pty board $BASE_PTY, built-in card $BASE_BUILTIN, card socket $BASE_SOCKET"
+  echo "ratio to the baseline: pty board $(ratio "$NOW_PTY" "$BASE_PTY"), built-in card $(ratio "$NOW_BUILTIN" "$BASE_BUILTIN"), card socket $(ratio "$NOW_SOCKET" "$BASE_SOCKET") (aim >= 2)"
+fi
