@@ -10,6 +10,9 @@ HOSTWIN="$BUILD/hostwin/hostwin"
 
 # board SCENARIO [ARG]: starts the board; PTY names its pty.
 board() {
+  # The last board's file goes first: the new one may not have emptied it
+  # yet when the loop below looks (its pty would be taken for the new one).
+  rm -f "$E2E_TMP/board.out"
   $BOARD "$@" > "$E2E_TMP/board.out" 2>&1 &
   E2E_PIDS+=($!)
   for i in $(seq 100); do [ -s "$E2E_TMP/board.out" ] && break; sleep 0.05; done
