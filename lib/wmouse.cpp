@@ -61,6 +61,9 @@ int cursor_mouse_xy(std::int16_t state[3], std::int16_t display) {
   state[0] = std::int16_t(c);
   state[1] = std::int16_t(r);
   state[2] = std::int16_t(b);
+  // The pointer is drawn only where the mouse reported it: at the start and
+  // where the program has put it since, the user's pointer is elsewhere.
+  if (!platform::mouse_at_report()) display = 0;
   bool moved = c != mstat[0] || r != mstat[1];
   if (valid) {
     CELL here = scr().at(mstat[0], mstat[1]);

@@ -27,6 +27,7 @@ struct MouseDriver {
   // pointer (mouse_set) since: a terminal cannot move the user's pointer.
   int reported_col = 40, reported_row = 12;
   bool moved_by_program = false;
+  bool at_report = false;  // col, row is where the mouse last reported
   int presses[2] = {0, 0}, releases[2] = {0, 0};
   std::deque<MouseEvent> pending;
 };
@@ -112,6 +113,7 @@ void apply_mouse(const MouseEvent& e) {
     m.col = col;
     m.row = row;
     m.moved_by_program = false;
+    m.at_report = true;
   }
   m.reported_col = col;
   m.reported_row = row;
@@ -238,6 +240,8 @@ void mouse_read(int* col, int* row, int* buttons) {
   if (buttons) *buttons = m.buttons;
 }
 
+bool mouse_at_report() { return st().mouse.at_report; }
+
 int mouse_presses(int button) {
   if (button < 0 || button > 1) return 0;
   int n = st().mouse.presses[button];
@@ -256,6 +260,7 @@ void mouse_set(int col, int row) {
   st().mouse.col = std::clamp(col, 1, kScreenCols);
   st().mouse.row = std::clamp(row, 1, kScreenRows);
   st().mouse.moved_by_program = true;
+  st().mouse.at_report = false;
   if (st().src) st().src->mouse_moved(st().mouse.col, st().mouse.row);
 }
 

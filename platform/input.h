@@ -154,6 +154,9 @@ int mouse_releases(int button);
 // Moves the reported position (a terminal cannot move the real pointer: the
 // position holds until the next mouse report).
 void mouse_set(int col, int row);
+// True when the position is one the mouse reported: not the start, nor a
+// place the program has set since (the user's pointer is not there).
+bool mouse_at_report();
 
 // ---- Scripted source for tests ----
 class ScriptedInput : public InputSource {

@@ -297,6 +297,28 @@ TEST_F(Dispatch, PointerIsDrawnAndRedrawnAfterPaintOver) {
   EXPECT_EQ(reverse_color(0x1E), 0x69);  // yellow on blue: light blue on brown
 }
 
+// A terminal cannot move the user's pointer: the library draws its pointer
+// only where the mouse reported, not at the start nor where the program put
+// it (a menu's default entry), where it would be a stray cursor.
+TEST_F(Dispatch, PointerIsDrawnOnlyWhereTheMouseReported) {
+  with_mouse();
+  WIND* w = wopen(0, nullptr, nullptr, 10, 5, 50, 15);
+  mousexy(40, 12);  // as at the library's start
+  handle_input();
+  EXPECT_EQ(attr(40, 12), w->n_clr) << "a pointer where no mouse was";
+  script.col = 15;
+  script.row = 7;
+  handle_input();
+  EXPECT_EQ(attr(15, 7), reverse_color(w->n_clr));
+  mousexy(20, 9);
+  handle_input();
+  EXPECT_EQ(attr(20, 9), w->n_clr) << "a pointer where the program put it";
+  EXPECT_EQ(attr(15, 7), w->n_clr) << "the old pointer stayed";
+  script.col = 25;
+  handle_input();
+  EXPECT_EQ(attr(25, 9), reverse_color(w->n_clr));
+}
+
 TEST_F(Dispatch, ReplayedMoveOfAMissingWindowShowsThePopup) {
   const std::int32_t r[4] = {3, 1, 1, (20 << 8) + 70};
   script.keys.push_back(wtest::key(' '));
