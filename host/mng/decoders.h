@@ -40,7 +40,9 @@ class LogText {
   LogText(const LogText&) = delete;
   LogText& operator=(const LogText&) = delete;
 
-  void text(std::string_view s) { std::memcpy(room(s.size()), s.data(), s.size()); }
+  void text(std::string_view s) {
+    if (!s.empty()) std::memcpy(room(s.size()), s.data(), s.size());
+  }
   void put(char c) { *room(1) = c; }
   void padded(std::string_view s, std::size_t width) {  // "%-Ns"
     text(s);
@@ -107,8 +109,8 @@ extern LogText* ev_entry;
 // "time %.8x HEADING --> ", the destination ("%-8s " or "%.8x "), "id %.4x ",
 // the primitive ("%-13s " or "type %.8x "), and with result set the result
 // ("(%-13s)" when the primitive's table names status, else "(stat %.8x)").
-void log_prim_line(LogText& l, const char* heading, const EVENT_INFO* e, const char* dst_name, const PrimName* prim,
-                   bool result);
+void log_prim_line(LogText& l, std::string_view heading, const EVENT_INFO* e, const char* dst_name,
+                   const PrimName* prim, bool result);
 
 // Bytes of e->data the decoders may print: data_length, but never past what
 // the message holds from data on (room).

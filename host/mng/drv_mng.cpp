@@ -82,7 +82,7 @@ void driver_log_ev(EVENT_INFO* e, int room) {
     l.hex(e->status);
     if (table != kNoTable) {
       l.text(" (");
-      const char* sep = "";
+      std::string_view sep;
       for (int bit = 7; bit >= 0; --bit) {
         if (!(e->status & (1u << bit))) continue;
         l.text(sep);

@@ -75,8 +75,8 @@ void LogText::grow(std::size_t k) {
   cap_ = cap;
 }
 
-void log_prim_line(LogText& l, const char* heading, const EVENT_INFO* e, const char* dst_name, const PrimName* prim,
-                   bool result) {
+void log_prim_line(LogText& l, std::string_view heading, const EVENT_INFO* e, const char* dst_name,
+                   const PrimName* prim, bool result) {
   l.text("time ");
   l.hex(e->time, 8);
   l.put(' ');

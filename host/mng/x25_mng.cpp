@@ -2,6 +2,8 @@
 // log and, for call set-up, clearing and registration, a listing of the
 // facilities carried with them. Management messages for the host's X.25
 // manager are accepted and dropped.
+#include <string_view>
+
 #include "host/host.h"
 #include "host/mng/decoders.h"
 #include "host/mng/modules.h"
@@ -54,24 +56,24 @@ constexpr CodeName kX25Dst[] = {{0x82, "X25 mng"}, {0x02, "X25"}, {0x06, "FT"}};
 // Facility bits in listing order; bit 0x0010 has a label for each event kind.
 struct FacilityLabel {
   unsigned bit;
-  const char* call;
-  const char* clear;
+  std::string_view call;
+  std::string_view clear;  // empty: the call label
 };
 constexpr FacilityLabel kFacilityLabels[] = {
-    {0x8000, "Packet size negotiation -            ", nullptr},
-    {0x4000, "Window size negotiation -            ", nullptr},
-    {0x2000, "Troughput class negotiation -        ", nullptr},
-    {0x1000, "Closed User Group selection (CUG) -  ", nullptr},
-    {0x0800, "CUG with outgoing access selection - ", nullptr},
-    {0x0400, "Bilateral CUG -                      ", nullptr},
-    {0x0200, "Reverse charging -                   ", nullptr},
-    {0x0100, "Fast select -                        ", nullptr},
-    {0x0080, "Network User Identifier selection -  ", nullptr},
-    {0x0040, "Charging information request -       ", nullptr},
-    {0x0020, "Rpoa selection -                     ", nullptr},
+    {0x8000, "Packet size negotiation -            ", {}},
+    {0x4000, "Window size negotiation -            ", {}},
+    {0x2000, "Troughput class negotiation -        ", {}},
+    {0x1000, "Closed User Group selection (CUG) -  ", {}},
+    {0x0800, "CUG with outgoing access selection - ", {}},
+    {0x0400, "Bilateral CUG -                      ", {}},
+    {0x0200, "Reverse charging -                   ", {}},
+    {0x0100, "Fast select -                        ", {}},
+    {0x0080, "Network User Identifier selection -  ", {}},
+    {0x0040, "Charging information request -       ", {}},
+    {0x0020, "Rpoa selection -                     ", {}},
     {0x0010, "Call redirect/deflect notification - ", "Call deflection selection -          "},
-    {0x0008, "Called line address modified -       ", nullptr},
-    {0x0004, "Transit delay -                      ", nullptr},
+    {0x0008, "Called line address modified -       ", {}},
+    {0x0004, "Transit delay -                      ", {}},
 };
 
 constexpr CodeName kThroughput[] = {
@@ -110,7 +112,7 @@ void print_reg_flags(std::span<const CodeName> flags, unsigned value) {
 
 // Characters of an address field up to its NUL or its 18 bytes, each
 // followed by sep (", " or " ").
-void print_addr(const char* addr, const char* sep) {
+void print_addr(const char* addr, std::string_view sep) {
   LogText& l = out();
   for (int i = 0; i < kX25AddrBytes && addr[i]; ++i) {
     l.put(addr[i]);
@@ -188,7 +190,7 @@ void pr_facilities(unsigned flags, unsigned type) {
   LogText& l = out();
   l.put('\n');
   for (const FacilityLabel& f : kFacilityLabels) {
-    l.text(!call && f.clear ? f.clear : f.call);
+    l.text(!call && !f.clear.empty() ? f.clear : f.call);
     l.text(flags & f.bit ? "ON\n" : "OFF\n");
   }
   l.put('\n');
