@@ -2,7 +2,9 @@
 // are the host core's; the debugger front end takes over from there and
 // hands the board's console to the protocol-software front end through the
 // session both share.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "debugger/ui.h"
 #include "debugger/vexil.h"
@@ -25,6 +27,13 @@ namespace {
 char closing_note[200] = {};
 
 void close_screen() {
+  // A replayed F5 or exit ends the replay with the program: its screen is
+  // kept as at the end of the file.
+  if (win::play_inputs) {
+    win::stop_play();
+    if (win::snap_screen() != 0)
+      std::snprintf(closing_note, sizeof closing_note, "cannot write gui.scr and its pictures: %s", std::strerror(errno));
+  }
   win::win_lib_close();
   platform::terminal_close();
   if (closing_note[0]) std::fprintf(stderr, "%s\n", closing_note);

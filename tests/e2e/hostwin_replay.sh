@@ -22,6 +22,17 @@ wait_for "REPLAY-ENDED" 20
 # characters of the reply with any attribute between them.
 pattern=$(printf '%s' "PC =00001000" | od -An -tx1 | tr -s ' \n' ' ' | sed 's/^ //; s/ $//; s/ /../g')
 grep -Eq "$pattern" "$E2E_TMP/gui.scr" || fail "the replayed reply is not on the saved screen"
+# A recording the user ended with F5 (no Alt-Y) ends its replay there, and
+# the screen at that end is saved all the same.
+t kill-server
+TMUX_SOCK="$E2E_TMP/tmux4.sock"
+rm -f "$E2E_TMP/gui.scr"
+printf '5 2 114 32 0 .\n1 7181 0 0 0 rd.\n5 2 63 16 0 .\n' >"$E2E_TMP/gui.hst"
+start_pane "$HOSTWIN" -HP 300 0 ";" echo REPLAY-ENDED
+wait_for "REPLAY-ENDED" 20
+[ -e "$E2E_TMP/gui.scr" ] || fail "a replay that quits with F5 wrote no gui.scr"
+[ "$(stat -c %s "$E2E_TMP/gui.scr")" -eq 8000 ] || fail "gui.scr is not 8000 hex digits"
+grep -Eq "$pattern" "$E2E_TMP/gui.scr" || fail "the replayed reply is not on the screen saved at F5"
 # A slow replay gives way to the user: a key stops it with a message, and
 # the program goes on under the keys (F5 quits).
 t kill-server
