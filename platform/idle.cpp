@@ -21,9 +21,11 @@ struct Watched {
   void (*on_hangup)(int fd);
 };
 std::vector<Watched> g_fds;
-// Input descriptors the last wait found quiet or readable, and when it ended.
+// Descriptors the last wait found quiet, input descriptors it found
+// readable, and when it ended.
 std::vector<int> g_quiet, g_woke;
 std::chrono::steady_clock::time_point g_quiet_at;
+unsigned long g_waits = 0;
 
 void add(int fd, bool link, void (*on_hangup)(int)) {
   if (fd < 0) return;
@@ -58,6 +60,9 @@ int wait(int max_ms, bool links) {
   // them wait in the queue, no longer on the terminal's descriptor: the loop
   // goes round once more instead of sleeping with them unseen.
   if (input_taken_in() && idle_input_watched()) timeout = 0;
+  ++g_waits;
+  g_quiet.clear();
+  g_woke.clear();
   if (manual_clock()) {
     // Tests drive time; never block the test on a real descriptor.
     if (timeout > 0) advance_ms(timeout);
@@ -69,12 +74,16 @@ int wait(int max_ms, bool links) {
     if (links || !w.link) p.push_back({w.fd, POLLIN, 0});
   if (wake >= 0) p.push_back({wake, POLLIN, 0});
   int n = ::poll(p.data(), nfds_t(p.size()), timeout);
-  g_quiet.clear();
-  g_woke.clear();
-  for (const auto& q : p)
-    if (q.fd != wake)
-      for (const auto& w : g_fds)
-        if (w.fd == q.fd && !w.link) ((q.revents & POLLIN) ? g_woke : g_quiet).push_back(q.fd);
+  if (n >= 0)  // an interrupted poll looked at nothing
+    for (const auto& q : p) {
+      if (q.fd == wake) continue;
+      if (!q.revents) {
+        g_quiet.push_back(q.fd);
+      } else if (q.revents & POLLIN) {
+        for (const auto& w : g_fds)
+          if (w.fd == q.fd && !w.link) g_woke.push_back(q.fd);
+      }
+    }
   g_quiet_at = std::chrono::steady_clock::now();
   if (n <= 0) return 0;
   // The card's socket reads its own end of file.
@@ -106,7 +115,9 @@ bool idle_watched(int fd) {
   return std::any_of(g_fds.begin(), g_fds.end(), [&](const Watched& w) { return w.fd == fd; });
 }
 
-bool idle_input_quiet(int fd) {
+unsigned long idle_waits() { return g_waits; }
+
+bool idle_quiet(int fd) {
   if (std::chrono::steady_clock::now() - g_quiet_at > std::chrono::milliseconds(2)) return false;
   return std::find(g_quiet.begin(), g_quiet.end(), fd) != g_quiet.end();
 }

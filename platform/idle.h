@@ -25,9 +25,12 @@ int idle_wait_input(int max_ms);
 bool idle_input_watched();
 // The wait that ended less than 2 ms ago watched fd and found it quiet: a
 // reader may skip asking it again (the next wait watches it anyway).
-bool idle_input_quiet(int fd);
+bool idle_quiet(int fd);
 // The last wait ended because fd became readable; true once, so that the
 // first reader after the wake-up reads it whatever its own skip rules say.
 bool idle_input_woke(int fd);
+// How many waits have run: a reader that found a descriptor empty may skip
+// reading it again until the next wait (which tells it when more came).
+unsigned long idle_waits();
 
 }  // namespace platform

@@ -48,6 +48,11 @@ struct Port {
   std::array<unsigned char, 4096> buf{};
   int head = 0, tail = 0;
   bool lost = false;  // the far end hung up (the idle wait or a read saw it)
+  // A read found the line empty (it returned less than it could take) in
+  // this idle wait's turn, at this time: asking again before the next wait
+  // only costs a system call (and on a pty a wait for the kernel's worker).
+  unsigned long drained_wait = ~0ul;
+  std::chrono::steady_clock::time_point drained_at;
 };
 std::array<Port, kSerialPorts> ports;
 
@@ -103,6 +108,22 @@ std::size_t send_raw(Port& p, const char* data, std::size_t n) {
   return done;
 }
 
+void mark_drained(Port& p) {
+  p.drained_wait = idle_waits();
+  p.drained_at = std::chrono::steady_clock::now();
+}
+
+// Nothing can have come since the line was last found empty, as far as
+// anyone can tell without asking it: no wait has run since (the next one
+// sees new bytes at once), and it was moments ago (a loop that waits some
+// other way still reads again soon); or the wait that just ended found the
+// line quiet.
+bool known_empty(const Port& p) {
+  if (idle_quiet(p.fd)) return true;
+  return p.drained_wait == idle_waits() &&
+         std::chrono::steady_clock::now() - p.drained_at < std::chrono::milliseconds(2);
+}
+
 // Pulls whatever the line holds into the buffer without blocking. Telnet
 // commands are taken out (and answered) on the way; the decoded data never
 // outgrows the raw bytes, so a read is limited to the room left.
@@ -119,12 +140,15 @@ void fill(Port& p) {
   if (p.kind == LineKind::Device) {
     ssize_t n = ::read(p.fd, p.buf.data() + p.tail, room);
     if (n > 0) p.tail += int(n);
+    if (n >= 0 && std::size_t(n) < room) mark_drained(p);
     if (n < 0 && errno == EIO) lose(p);  // a pty whose other side closed
     return;
   }
   std::array<std::uint8_t, 4096> raw;
   ssize_t n = ::recv(p.fd, raw.data(), room, 0);
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) mark_drained(p);
   if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+  if (n > 0 && std::size_t(n) < room) mark_drained(p);
   if (n <= 0) {
     drop(p);  // the server closed the connection or it broke
     return;
@@ -322,7 +346,7 @@ bool serial_lost(int index) {
 int serial_waiting(int index) {
   if (!valid(index)) return 0;
   Port& p = ports[size_t(index)];
-  if (p.head == p.tail) fill(p);
+  if (p.head == p.tail && !known_empty(p)) fill(p);
   if (p.head != p.tail) return p.tail - p.head;
   if (p.dropped && !p.drop_reported) {
     p.drop_reported = true;

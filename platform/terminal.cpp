@@ -139,6 +139,11 @@ char g_restore[512];
 std::size_t g_restore_len = 0;
 termios g_saved_termios;
 volatile sig_atomic_t g_restore_armed = 0;
+// The window changed size: curses reports it as a key only when asked, so
+// the next input poll asks it. The handler curses installed still runs.
+volatile sig_atomic_t g_winched = 0;
+struct sigaction g_curses_winch {};
+bool g_winch_installed = false;
 int g_restore_fd = 1, g_restore_in_fd = 0;
 
 void write_all(int fd, const char* s, std::size_t n) {
@@ -187,6 +192,30 @@ void on_fatal_signal(int sig) {
   for (std::size_t i = 0; i < std::size(kFatalSignals); ++i)
     if (kFatalSignals[i] == sig) sigaction(sig, &t.old_actions[i], nullptr);
   raise(sig);
+}
+
+void on_winch(int sig) {
+  g_winched = 1;
+  const auto h = g_curses_winch.sa_handler;
+  if (h != SIG_DFL && h != SIG_IGN && !(g_curses_winch.sa_flags & SA_SIGINFO)) h(sig);
+}
+
+// After newterm, which puts its own handler in place.
+void install_winch() {
+  if (g_winch_installed) return;
+  struct sigaction sa {};
+  sa.sa_handler = on_winch;
+  sigemptyset(&sa.sa_mask);
+  if (sigaction(SIGWINCH, nullptr, &g_curses_winch) != 0) return;
+  sa.sa_flags = g_curses_winch.sa_flags & SA_RESTART;
+  if (g_curses_winch.sa_flags & SA_SIGINFO) return;  // not one we can pass on
+  g_winch_installed = sigaction(SIGWINCH, &sa, nullptr) == 0;
+}
+
+void remove_winch() {
+  if (!g_winch_installed) return;
+  sigaction(SIGWINCH, &g_curses_winch, nullptr);
+  g_winch_installed = false;
 }
 
 void install_signals() {
@@ -409,18 +438,19 @@ void TerminalInput::poll(std::deque<InputEvent>& out) {
   if (!t.open || t.suspended) return;
   // Hosts ask for input several times a turn; when the terminal has
   // nothing (curses buffers nothing once it has said ERR), skip curses and
-  // its signal juggling. A full read every 250 ms still catches a resize,
-  // which curses reports without input.
+  // its signal juggling. A resize, which curses reports without input,
+  // makes the next poll ask curses (where the size signal can be caught).
   const std::int64_t now = now_ms();
-  if (!t.dec.in_sequence() && now - t.last_full_read < 250) {
+  if (!t.dec.in_sequence() && (g_winch_installed ? !g_winched : now - t.last_full_read < 250)) {
     // Asked again within the same turn; but a wait that woke for the
     // terminal is answered at once, or it would wake again and again.
     const bool woke = idle_input_woke(t.in_fd);
     if (!woke && now - t.last_check < 2) return;
-    if (idle_input_quiet(t.in_fd)) return;  // the wait that just ended saw nothing
+    if (idle_quiet(t.in_fd)) return;  // the wait that just ended saw nothing
     t.last_check = now;
     if (!wait_readable(t.in_fd, 0)) return;
   }
+  g_winched = 0;
   t.last_full_read = t.last_check = now;
   bool waited = false;
   for (int guard = 0; guard < 4096; ++guard) {
@@ -509,6 +539,7 @@ int terminal_open(const TerminalOptions& o) {
   // exit instead of dying of the signal) where it finds none.
   if (o.signals) install_signals();
   t.scr = newterm(term, t.out, t.in);
+  if (t.scr) install_winch();
   if (!t.scr) {
     remove_signals();
     std::fprintf(stderr, "Unknown terminal type \"%s\": set TERM to the terminal in use (e.g. xterm-256color).\n",
@@ -526,6 +557,7 @@ int terminal_open(const TerminalOptions& o) {
     delscreen(t.scr);
     t.scr = nullptr;
     remove_signals();
+    remove_winch();
     std::fprintf(stderr,
                  "The terminal \"%s\" cannot place the cursor; this program needs a full-screen terminal\n"
                  "(e.g. TERM=xterm-256color).\n",
@@ -597,6 +629,7 @@ void terminal_close() {
   g_restore_armed = 0;
   if (!t.suspended) leave_terminal();
   remove_signals();
+  remove_winch();
   delscreen(t.scr);
   t.scr = nullptr;
   std::fclose(t.in);

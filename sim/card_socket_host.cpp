@@ -105,7 +105,10 @@ class SocketCardBackend final : public platform::PortBackend {
   }
 
   int wake_fd() const override { return dead_ ? -1 : fd_; }
-  void drain_wake() override { pump(true); }
+  void drain_wake() override {
+    pump(true);
+    news_ = false;  // the pass this wake-up brings sees all of it
+  }
   int next_event_ms() override {
     flush();
     if (news_) {
@@ -166,6 +169,7 @@ class SocketCardBackend final : public platform::PortBackend {
   std::size_t in_pos_ = 0;
   std::size_t last_data_ = std::string::npos;  // header of the 'D' being extended
   unsigned idle_steps_ = 0;
+  std::size_t out_at_pump_ = 0;  // out_'s size at the last pump
   std::map<std::uint16_t, std::unique_ptr<Card>> cards_;
   Card* last_ = nullptr;
   std::map<std::uint16_t, RemoteBoard*> boards_;
@@ -297,7 +301,10 @@ void SocketCardBackend::flush() {
 
 void SocketCardBackend::pump(bool force) {
   if (!force && ++idle_steps_ % kPumpEvery != 0) return;
-  flush();
+  // Bytes the host is still adding to go out with the rest of their batch
+  // (a packet in one message); a batch that stopped growing goes now.
+  if (force || out_.size() == out_at_pump_) flush();
+  out_at_pump_ = out_.size();
   receive();
   // A message is sent whole: one that arrived in part is on its way.
   if (in_pos_ < in_.size()) wait([this] { return in_pos_ == in_.size(); });
