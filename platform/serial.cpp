@@ -48,9 +48,9 @@ struct Port {
   std::array<unsigned char, 4096> buf{};
   int head = 0, tail = 0;
   bool lost = false;  // the far end hung up (the idle wait or a read saw it)
-  // A read found the line empty (it returned less than it could take) in
-  // this idle wait's turn, at this time: asking again before the next wait
-  // only costs a system call (and on a pty a wait for the kernel's worker).
+  // A read took bytes and left the line empty in this idle wait's turn, at
+  // this time: asking again before the next wait only costs a system call
+  // (and on a pty a wait for the kernel's worker).
   unsigned long drained_wait = ~0ul;
   std::chrono::steady_clock::time_point drained_at;
 };
@@ -108,16 +108,21 @@ std::size_t send_raw(Port& p, const char* data, std::size_t n) {
   return done;
 }
 
-void mark_drained(Port& p) {
-  p.drained_wait = idle_waits();
-  p.drained_at = std::chrono::steady_clock::now();
+// A read that took bytes and left the line empty (it returned less than
+// it could take) marks it; a read that found nothing clears the mark.
+void took(Port& p, ssize_t n, std::size_t room) {
+  if (n > 0 && std::size_t(n) < room) {
+    p.drained_wait = idle_waits();
+    p.drained_at = std::chrono::steady_clock::now();
+  } else {
+    p.drained_wait = ~0ul;
+  }
 }
 
-// Nothing can have come since the line was last found empty, as far as
-// anyone can tell without asking it: no wait has run since (the next one
-// sees new bytes at once), and it was moments ago (a loop that waits some
-// other way still reads again soon); or the wait that just ended found the
-// line quiet.
+// Nothing can have come since the line was last emptied, as far as anyone
+// can tell without asking it: no wait has run since (the next one sees new
+// bytes at once), and it was moments ago (a loop that waits some other way
+// still reads again soon); or the wait that just ended found it quiet.
 bool known_empty(const Port& p) {
   if (idle_quiet(p.fd)) return true;
   return p.drained_wait == idle_waits() &&
@@ -140,15 +145,17 @@ void fill(Port& p) {
   if (p.kind == LineKind::Device) {
     ssize_t n = ::read(p.fd, p.buf.data() + p.tail, room);
     if (n > 0) p.tail += int(n);
-    if (n >= 0 && std::size_t(n) < room) mark_drained(p);
+    took(p, n, room);
     if (n < 0 && errno == EIO) lose(p);  // a pty whose other side closed
     return;
   }
   std::array<std::uint8_t, 4096> raw;
   ssize_t n = ::recv(p.fd, raw.data(), room, 0);
-  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) mark_drained(p);
-  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
-  if (n > 0 && std::size_t(n) < room) mark_drained(p);
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+    took(p, 0, room);
+    return;
+  }
+  took(p, n, room);
   if (n <= 0) {
     drop(p);  // the server closed the connection or it broke
     return;

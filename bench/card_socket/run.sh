@@ -7,7 +7,11 @@
 #     hostwin against picocom fed the same polls;
 #  3. a menu open on a pty board (hostcon's legend menu, hostwin's F10 bar),
 #     and a host whose ternasim ended: against the 0.05 % of a core asked.
-# CPU time is read from /proc/PID/schedstat (nanoseconds), over 10 s.
+# CPU time is read from /proc/PID/schedstat (nanoseconds), over 10 s; the
+# idle figures also give, per 20 ms poll cycle and per process, the context
+# switches (from /proc/PID/status, in the same window) and the system calls
+# (strace -c over 3 s afterwards, where strace is installed): what a wake-up
+# and its calls cost is the floor those figures stand on.
 source "$(dirname "$0")/../lib.sh" "${1:-build}"
 command -v picocom >/dev/null || apt-get install -y -qq picocom >/dev/null
 pane() {
@@ -22,10 +26,34 @@ WINDOW=10
 # percent PID...: % of a core the processes used together over WINDOW s.
 percent() {
   local a=0 b=0 p
-  for p in "$@"; do a=$((a + $(cpu_ns "$p"))); done
+  LAST_SW=()
+  for p in "$@"; do a=$((a + $(cpu_ns "$p"))); LAST_SW+=("$(switches "$p")"); done
   sleep "$WINDOW"
   for p in "$@"; do b=$((b + $(cpu_ns "$p"))); done
   awk -v d=$((b - a)) -v w="$WINDOW" 'BEGIN { printf "%.3f", d / (w * 1e7) }'
+}
+switches() { awk '/ctxt_switches/ {n += $2} END {print n}' "/proc/$1/status"; }
+# cycles PID...: "switches S, calls C" per 20 ms poll cycle for each
+# process, over the last percent window and a 3 s strace of its own.
+LAST_SW=()
+cycles() {
+  local i=0 p out="" calls
+  for p in "$@"; do
+    local sw
+    sw=$(awk -v d="$(( $(switches "$p") - ${LAST_SW[$i]} ))" -v w="$WINDOW" 'BEGIN { printf "%.2f", d / (w * 50) }')
+    calls=n/a
+    if command -v strace >/dev/null; then
+      strace -qq -c -o "$TMP/strace.$p" -p "$p" &
+      local sp=$!
+      sleep 3
+      kill -INT "$sp" 2>/dev/null || true
+      wait "$sp" 2>/dev/null || true
+      calls=$(awk '/ total$/ {printf "%.2f", $4 / 150}' "$TMP/strace.$p")
+    fi
+    out="$out${out:+; }$(ps -o comm= -p "$p") switches $sw, calls ${calls:-0}"
+    i=$((i + 1))
+  done
+  echo "$out"
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "inf" }'; }
 card_sim() {  # card_sim SOCKET BOARDS: a ternasim serving a card; its pid in SIMPID
@@ -53,16 +81,22 @@ hostcon_at_prompt() {  # hostcon_at_prompt ENV... ARGS: hostcon past its legend 
 pane env TERNA_ZIC=sim "$HOSTCON" 300 0
 wait_text "Exit host program"; t send-keys -t b Enter; wait_text "VEXILbug>"; sleep 1
 INPROC=$(percent "$(newest "$HOSTCON")")
+INPROC_C=$(cycles "$(newest "$HOSTCON")")
 card_sim "$TMP/zic1" 1
 hostcon_at_prompt env TERNA_ZIC=unix:$TMP/zic1 "$HOSTCON" 300 0
 ONE=$(percent "$(newest "$HOSTCON")" "$SIMPID")
+ONE_C=$(cycles "$(newest "$HOSTCON")" "$SIMPID")
 kill "$SIMPID"
 card_sim "$TMP/zic8" 8
 hostcon_at_prompt env TERNA_ZIC=unix:$TMP/zic8 "$HOSTCON" 300 0 1 2 3 4 5 6 7
 EIGHT=$(percent "$(newest "$HOSTCON")" "$SIMPID")
+EIGHT_C=$(cycles "$(newest "$HOSTCON")" "$SIMPID")
 echo "idle, hostcon on the in-process card:         $INPROC % of a core"
+echo "  per poll cycle: $INPROC_C"
 echo "idle, 1 board on the card socket (+ternasim): $ONE % (aim <= 0.30; ratio to in-process $(ratio "$ONE" "$INPROC"))"
+echo "  per poll cycle: $ONE_C"
 echo "idle, 8 boards on the card socket (+ternasim): $EIGHT % (aim <= 0.50; ratio to in-process $(ratio "$EIGHT" "$INPROC"))"
+echo "  per poll cycle (all 8 boards): $EIGHT_C"
 
 # 3a. A host whose ternasim ended.
 kill "$SIMPID"; sleep 1
@@ -82,11 +116,13 @@ wait_text "Exit host program"; sleep 1
 MENUCON=$(percent "$(newest "$HOSTCON")")
 t send-keys -t b Enter; wait_text "VEXILbug>"; sleep 1
 PTYCON=$(percent "$(newest "$HOSTCON")")
+PTYCON_C=$(cycles "$(newest "$HOSTCON")")
 kill "$SIMPID"
 pty_sim
 pane env TERNA_COM1="$PTY" "$HOSTWIN" COM1
 wait_text "VEXILBUG: READY"; sleep 1
 PTYWIN=$(percent "$(newest "$HOSTWIN")")
+PTYWIN_C=$(cycles "$(newest "$HOSTWIN")")
 t send-keys -t b F10; sleep 1
 MENUWIN=$(percent "$(newest "$HOSTWIN")")
 kill "$SIMPID"
@@ -106,7 +142,9 @@ for i in $(seq 200); do [ -s "$TMP/picopty" ] && break; sleep 0.02; done
 pane picocom -q -b 9600 "$(cat "$TMP/picopty")"
 sleep 1
 PICO=$(percent "$(newest picocom)")
+PICO_C=$(cycles "$(newest picocom)")
 FEED=$(percent "$FEEDER")
 echo "menu open on a pty board: hostcon legend menu $MENUCON %, hostwin F10 bar $MENUWIN % (aim <= 0.05)"
 echo "idle on a pty board (20 ms polls): hostcon $PTYCON %, hostwin $PTYWIN %, picocom fed the same polls $PICO %"
 echo "  ratios to picocom: hostcon $(ratio "$PTYCON" "$PICO"), hostwin $(ratio "$PTYWIN" "$PICO") (aim <= 0.5); the feeder itself $FEED %"
+echo "  per poll cycle: $PTYCON_C; $PTYWIN_C; $PICO_C"
