@@ -356,6 +356,7 @@ void CommFailure(int board) {
     std::fflush(host::err_file);
   }
   host::args[board].flags |= host::kFailed;
+  host::p_watch(board, false);  // what it still sends would wake every idle wait at once
   present();
   // The pause reads the keys: a control key typed meanwhile ends it
   // (every board of a card that went away fails in turn, and eight pauses
@@ -563,6 +564,8 @@ void take_pending() {
       std::string why;
       if (host::relink(k, &why) < 0) write_text(("\n Board " + std::to_string(k) + ": " + why + "\n").c_str());
     }
+    for (int k = 0; k < host::num_boards; ++k)
+      if (host::args[k].flags & host::kFailed) host::p_watch(k, true);
     for (auto& a : host::args) a.flags &= std::uint8_t(~host::kFailed);
   } else if (pending[kShell]) {
     pending[kShell] = false;

@@ -164,6 +164,10 @@ int p_lost(int n) {
   return card && card->lost();
 }
 
+void p_watch(int n, bool on) {
+  if (serial_board(n)) platform::serial_watch(args[n].zic, on);
+}
+
 int parallel_getc(int base, char* c) {
   write_control(base);
   platform::busy_wait(20);

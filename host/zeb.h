@@ -65,5 +65,9 @@ void p_packet_grow(int n, int bytes);
 // ternasim ended, a card socket that closed): nothing more will come until
 // it is opened again.
 int p_lost(int n);
+// Board n is left alone (on = false: its transfers failed and the pass
+// skips it) or served again (on = true): what its serial line sends wakes
+// the idle wait only while it is served. Card boards: nothing.
+void p_watch(int n, bool on);
 
 }  // namespace host

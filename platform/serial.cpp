@@ -427,4 +427,14 @@ bool serial_is_network(int index) { return valid(index) && line_kind(serial_devi
 
 int serial_fd(int index) { return valid(index) ? ports[size_t(index)].fd : -1; }
 
+void serial_watch(int index, bool on) {
+  if (!valid(index)) return;
+  Port& p = ports[size_t(index)];
+  if (p.fd < 0) return;
+  if (!on)
+    idle_unwatch(p.fd);
+  else if (!p.lost)
+    idle_watch(p.fd, on_hangup);
+}
+
 }  // namespace platform

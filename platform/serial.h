@@ -49,6 +49,9 @@ bool serial_wait_input(int index, int timeout_ms);
 // Writes n characters; returns the number written.
 int serial_write(int index, const char* data, int n);
 int serial_fd(int index);
+// Whether the port's descriptor wakes the idle wait (it does from
+// serial_open on): a port left alone for a while is taken out and put back.
+void serial_watch(int index, bool on);
 // Whether COMn names a line over TCP (nothing to look for on the disk).
 bool serial_is_network(int index);
 

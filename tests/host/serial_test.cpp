@@ -24,6 +24,7 @@
 #include "host/seam.h"
 #include "host/zeb.h"
 #include "platform/clock.h"
+#include "platform/idle.h"
 #include "platform/ports.h"
 #include "platform/serial.h"
 #include "sim/card_socket.h"
@@ -149,6 +150,20 @@ TEST_F(SerialLine, TricklingOrNoisyBoardCannotHoldTheHost) {
     }
   }
   EXPECT_EQ(err_log(), "Communication failure with board 0\nCommunication failure with board 0\n");
+}
+
+// A board whose transfers failed is skipped by the console host's pass
+// until probed: its polls must not wake the idle wait meanwhile (each wait
+// would end at once on the unread line); served again, what it sent while
+// left alone wakes the next wait and is read.
+TEST_F(SerialLine, ABoardLeftAloneWakesNoWaitUntilItIsServedAgain) {
+  host::p_watch(0, false);
+  board_says("01000000");
+  EXPECT_EQ(platform::idle_wait(50), 0);
+  host::p_watch(0, true);
+  EXPECT_EQ(platform::idle_wait(1000), 1);
+  ASSERT_EQ(host::read_msg(0), 0);
+  EXPECT_EQ(+host::pmsg->code, 0x0100);
 }
 
 // While a packet is late the keys are read, and the user can end the wait.
