@@ -67,6 +67,17 @@ class Card {
     write_register(offset, value);
   }
 
+  // An access through the port layer, which is then told what stays settled
+  // (nothing is told when settled is nullptr).
+  std::uint8_t port_in(int offset, platform::SettledCard* settled) {
+    const std::uint8_t v = read(offset);
+    if (settled) tell_settled(*settled);
+    return v;
+  }
+  void port_out(int offset, std::uint8_t value, platform::SettledCard* settled) {
+    write(offset, value);
+    if (settled) tell_settled(*settled);
+  }
   // Tells the port layer whether the selected board's status and data can
   // change before the host's next write (a handshake waiting for the host).
   void tell_settled(platform::SettledCard& out) {

@@ -90,15 +90,10 @@ class SocketCardBackend final : public platform::PortBackend {
   explicit SocketCardBackend(int fd) : fd_(fd) {}
 
   std::uint8_t in(std::uint16_t port) override {
-    Card& c = card(std::uint16_t(port & ~7u));
-    const std::uint8_t v = c.read(port & 7);
-    if (settled) c.tell_settled(*settled);
-    return v;
+    return card(std::uint16_t(port & ~7u)).port_in(port & 7, settled);
   }
   void out(std::uint16_t port, std::uint8_t value) override {
-    Card& c = card(std::uint16_t(port & ~7u));
-    c.write(port & 7, value);
-    if (settled) c.tell_settled(*settled);
+    card(std::uint16_t(port & ~7u)).port_out(port & 7, value, settled);
   }
   ~SocketCardBackend() override {
     flush();  // the last bytes a tool sent before it ended still go out
