@@ -110,7 +110,10 @@ int main(int argc, char** argv) {
   if (log_path && con::conlog_open(log_path) != 0) return 1;
   std::atexit([] { con::conlog_close(); });  // the line still pending
 
-  if (platform::terminal_open() != 0) return 1;
+  // The console's text window is rows 1-24: an 80 x 24 terminal will do.
+  platform::TerminalOptions to;
+  to.rows = con::kWinRows;
+  if (platform::terminal_open(to) != 0) return 1;
   platform::set_input_source(&platform::terminal_input());
   platform::idle_watch_input(platform::terminal_fd());
   con::mono = platform::terminal_colours() == 0;

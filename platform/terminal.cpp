@@ -119,6 +119,7 @@ struct Term {
   std::deque<InputEvent> early;  // keys typed while the start-up replies came
   ShownCells shown;
   bool resized = false, too_small = false;
+  int rows_used = kScreenRows;  // rows of the cell screen the program draws on
   bool presented_once_after_reset = true;  // the first present draws whatever the damage says
   std::int64_t last_full_read = 0, last_check = 0;  // input polls (ms)
   int cursor_state = -1;  // curs_set value in force
@@ -346,6 +347,7 @@ chtype acs_of(Acs a) {
 
 void put_cells(int row, int col, const Cell* cells, int n) {
   Term& t = T();
+  if (row > t.rows_used) return;  // a row the program does not use may lie below the terminal
   for (int i = 0; i < n; ++i) {
     const Cell& c = cells[i];
     CellStyle st = cell_style(c.attr, t.colours);
@@ -375,7 +377,7 @@ void TerminalPresenter::present(Screen& s) {
   if (!t.open || t.suspended) return;
   int rows, cols;
   getmaxyx(stdscr, rows, cols);
-  bool small = rows < kScreenRows || cols < kScreenCols;
+  bool small = rows < t.rows_used || cols < kScreenCols;
   if (t.resized || small != t.too_small) {
     t.resized = false;
     t.too_small = small;
@@ -385,8 +387,8 @@ void TerminalPresenter::present(Screen& s) {
     t.presented_once_after_reset = true;
     if (small) {
       char msg[160];
-      std::snprintf(msg, sizeof msg, "This terminal has %d x %d cells; the screen needs 80 x 25. Please enlarge it.",
-                    cols, rows);
+      std::snprintf(msg, sizeof msg, "This terminal has %d x %d cells; the screen needs %d x %d. Please enlarge it.",
+                    cols, rows, kScreenCols, t.rows_used);
       // Word-wrapped to the width there is, so that all of it can be read.
       std::string_view rest = msg;
       for (int row = 0; row < rows && !rest.empty() && cols > 0; ++row) {
@@ -520,6 +522,7 @@ int terminal_open(const TerminalOptions& o) {
   }
   std::setlocale(LC_CTYPE, "");
   t.in_fd = o.in_fd;
+  t.rows_used = std::clamp(o.rows, 1, kScreenRows);
   t.out_fd = o.out_fd;
   t.saved_ok = tcgetattr(o.in_fd, &t.saved) == 0;
   int in = dup(o.in_fd), outfd = dup(o.out_fd);

@@ -21,6 +21,9 @@ struct TerminalOptions {
   bool kitty = true;           // ask for the kitty keyboard protocol
   bool signals = true;         // restore the terminal on fatal signals
   bool mono = false;           // no colours even where the terminal has them (-M)
+  // Rows of the cell screen the program draws on, from the top (hostcon's
+  // text window has 24): a terminal that has them is big enough.
+  int rows = kScreenRows;
 };
 
 // NO_COLOR is set and not empty: the user asks for no colours anywhere.

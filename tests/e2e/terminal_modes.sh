@@ -1,6 +1,7 @@
 # hostwin on terminals a new user may have: -M and NO_COLOR show no colour
 # at all (the bar and the status included), TERM=dumb is refused with a
-# message, and the too-small notice wraps inside a narrow terminal.
+# message, and the too-small notice wraps inside a narrow terminal; hostcon
+# runs on 80 x 24.
 source "$(dirname "$0")/lib.sh"
 HOSTWIN="$BUILD/hostwin/hostwin"
 n=0
@@ -32,4 +33,15 @@ t -f /dev/null new-session -d -s e2e -x 30 -y 10 -c "$E2E_TMP" "env TERM=xterm-2
 wait_for "Please enlarge it."
 [ "$(screen_text | tr -s '\n ' '  ' | sed 's/ *$//')" = "This terminal has 30 x 10 cells; the screen needs 80 x 25. Please enlarge it." ] \
   || fail "the notice is cut"
+
+# hostcon draws on 24 rows: the classic 80 x 24 terminal is big enough,
+# and one row less is told what it needs.
+next_pane
+t -f /dev/null new-session -d -s e2e -x 80 -y 24 -c "$E2E_TMP" \
+  "env TERM=xterm-256color TERNA_ZIC=sim $BUILD/console/hostcon 300 0; sleep 30"
+wait_for "Exit host program        (cntrl-X)"
+keys Enter
+wait_for "VEXILbug>"
+t resize-window -t e2e -x 80 -y 23
+wait_for "This terminal has 80 x 23 cells; the screen needs 80 x 24."
 echo "terminal_modes e2e: ok"
