@@ -559,14 +559,22 @@ void take_pending() {
     legend_menu();
   } else if (pending[kProbe]) {
     pending[kProbe] = false;
-    // A board that went away and came back gets its link opened again.
+    // A board that went away and came back gets its link opened again; one
+    // that still cannot be reached stays failed. The boards of a card that
+    // is still gone share its one line.
+    std::string told;
     for (int k = 0; k < host::num_boards; ++k) {
       std::string why;
-      if (host::relink(k, &why) < 0) write_text(("\n Board " + std::to_string(k) + ": " + why + "\n").c_str());
+      if (host::relink(k, &why) >= 0) {
+        // The idle wait watches its line again.
+        if (host::args[k].flags & host::kFailed) host::p_watch(k, true);
+        host::args[k].flags &= std::uint8_t(~host::kFailed);
+        continue;
+      }
+      host::args[k].flags |= host::kFailed;
+      if (why != told) write_text(("\n Board " + std::to_string(k) + ": " + why + "\n").c_str());
+      told = why;
     }
-    for (int k = 0; k < host::num_boards; ++k)
-      if (host::args[k].flags & host::kFailed) host::p_watch(k, true);
-    for (auto& a : host::args) a.flags &= std::uint8_t(~host::kFailed);
   } else if (pending[kShell]) {
     pending[kShell] = false;
     run_shell();

@@ -414,7 +414,10 @@ int relink(int n, std::string* why) {
   }
   platform::PortBackend* card = platform::ports_backend();
   if (!card || !card->lost()) return 0;
-  return platform::ports_reopen(why) == 0 ? 1 : -1;
+  const std::string name = platform::ports_name();
+  if (platform::ports_reopen(why) == 0) return 1;
+  if (why) *why = "card " + name + ": " + *why;
+  return -1;
 }
 
 // Reset reaches a board that went away and came back (a restarted

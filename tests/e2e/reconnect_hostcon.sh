@@ -1,5 +1,6 @@
 # ternasim is stopped and started again under hostcon: control-B reaches
-# the new card; with eight boards on it, control-X ends hostcon at once.
+# the new card; with eight boards on it, control-X ends hostcon at once,
+# and a probe while the card is gone says so once and keeps them failed.
 source "$(dirname "$0")/lib.sh"
 SOCK="$E2E_TMP/zic"
 
@@ -29,6 +30,15 @@ keys Enter
 wait_for "VEXILbug>"
 stop_sim
 wait_for "Communication failure with board 0." 10
+# Probing while the card is still gone: one line for the card, and the
+# boards stay failed.
+keys C-b
+wait_for "Board 0: card unix:$SOCK: " 10
+sleep 0.5
+screen_text | grep -qF "Board 1: card" && fail "a line for each board of the gone card"
+keys C-t
+wait_for "0:  ZIC 300,  ZEB 0     (FAILED)"
+keys '!'
 keys C-x
 wait_for "rc=0" 6
 
