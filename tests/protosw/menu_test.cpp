@@ -19,6 +19,7 @@
 #include "lib/win.h"
 #include "sim/board.h"
 #include "sim/console.h"
+#include "sim/protosw.h"
 #include "protosw/menu.h"
 #include "protosw/vdifs.h"
 
@@ -275,6 +276,32 @@ TEST_F(Menus, ExitKeySendsTheExitRequestWithTheMainMenuClosed) {
   EXPECT_EQ(protosw::zoom_menu_option, 0);
   EXPECT_EQ(host::debugger_ready, 1);
   EXPECT_EQ(dbg::vexil_sw_run, 0);
+}
+
+// The host's menu lines and the simulated board's option tables are written
+// apart: they must agree on every code, its text and whether the host opens
+// a scan or a zoom window for it.
+TEST(MenusAndBoard, AgreeOnEveryOption) {
+  for (int m = 0; m < protosw::kMenus; ++m) {
+    SCOPED_TRACE("menu " + std::to_string(m));
+    int host_options = 0;
+    for (const win::STRUCT_ITEM* it = protosw::menu_structs[m]->items; it->type != 0; ++it) {
+      if (it->type != win::kItemButton || it->len == 0) continue;  // blanks, quit
+      if (m == 0 && it->len == 4) continue;  // "Record displays" stays on the host
+      ++host_options;
+      std::string line = std::string(it->title).substr(2);
+      line.erase(line.find_last_not_of('_') + 1);
+      const sim::MenuOption* o = sim::find_option(m, it->len);
+      ASSERT_NE(o, nullptr) << it->title;
+      EXPECT_EQ(line, o->text) << "code " << int(it->len);
+      protosw::check_scan_option(m, it->len);
+      protosw::check_zoom_option(m, it->len);
+      EXPECT_EQ(protosw::scan_menu_option == 1, o->kind == sim::OptionKind::Scan) << it->title;
+      EXPECT_EQ(protosw::zoom_menu_option == 1, o->kind == sim::OptionKind::Zoom) << it->title;
+    }
+    EXPECT_EQ(host_options, int(sim::module_menus()[m].options.size())) << "options only the board knows";
+  }
+  protosw::scan_menu_option = protosw::zoom_menu_option = 0;
 }
 
 }  // namespace
