@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -28,16 +29,23 @@ bool CardServer::listen(const std::string& path, std::string* error) {
     if (error) *error = "socket path too long";
     return false;
   }
-  std::memcpy(sa.sun_path, path.c_str(), path.size() + 1);
+  // The socket is bound under a name of its own and renamed into place once
+  // it listens: a host that starts as soon as the path is there (a script
+  // that waits for it) is never refused.
+  std::string bound = path + "." + std::to_string(::getpid());
+  if (bound.size() >= sizeof sa.sun_path) bound = path;
+  std::memcpy(sa.sun_path, bound.c_str(), bound.size() + 1);
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) {
     if (error) *error = std::strerror(errno);
     return false;
   }
-  ::unlink(path.c_str());
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(fd, 8) != 0) {
+  ::unlink(bound.c_str());
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(fd, 8) != 0 ||
+      (bound != path && ::rename(bound.c_str(), path.c_str()) != 0)) {
     if (error) *error = std::strerror(errno);
     ::close(fd);
+    if (bound != path) ::unlink(bound.c_str());
     return false;
   }
   listen_fd_ = fd;
@@ -92,7 +100,7 @@ void CardServer::serve(const std::vector<pollfd>& fds, std::size_t first) {
     wire::Message m;
     while (c.fd >= 0 && wire::next(c.in, &pos, &m)) handle(c, m);
     c.in.erase(0, pos);
-    if (gone || c.fd < 0) drop(c);
+    if (gone || c.closed || c.fd < 0) drop(c);
   }
   pump();
 }
@@ -220,13 +228,16 @@ void CardServer::pump() {
 }
 
 void CardServer::flush(Client& c) {
-  while (c.fd >= 0 && c.out_pos < c.out.size()) {
+  while (c.fd >= 0 && !c.closed && c.out_pos < c.out.size()) {
     const ssize_t w = ::send(c.fd, c.out.data() + c.out_pos, c.out.size() - c.out_pos, MSG_NOSIGNAL);
     if (w < 0 && errno == EINTR) continue;
     if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;  // POLLOUT brings us back
     if (w <= 0) {
-      drop(c);
-      return;
+      // A host that sent its last bytes and ended (a download tool) must
+      // not lose them because its board had output for it: its end of the
+      // socket is read to the end first, and then it is dropped.
+      c.closed = true;
+      break;
     }
     c.out_pos += std::size_t(w);
   }

@@ -43,6 +43,9 @@ class CardServer {
     std::string in, out;
     std::size_t out_pos = 0;
     bool hello = false;
+    // The host is gone for writing (it closed): what it sent before that
+    // is still read, and then it is dropped.
+    bool closed = false;
     std::map<std::uint16_t, HostSlot> slots;  // by board address
   };
   struct Output {  // one board's stream toward its host

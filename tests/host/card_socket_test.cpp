@@ -5,10 +5,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <mutex>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -356,3 +359,45 @@ TEST(CardSocket, EightBoardsWakeTheHostForEveryPoll) {
 }
 
 }  // namespace
+
+// A download tool sends its last bytes and ends at once. When its board has
+// output for it by then, the write to the closed socket fails; the bytes it
+// sent before it closed must reach the board all the same.
+TEST(CardSocket, BytesOfAHostThatClosedReachTheBoardThoughItsOutputCannotGo) {
+  sim::CardBackend cards;
+  sim::CardServer server{cards};
+  const std::string path = ::testing::TempDir() + "card-closed-" + std::to_string(::getpid());
+  std::string error;
+  ASSERT_TRUE(server.listen(path, &error)) << error;
+  sim::Board& board = *cards.card(0x300).board(0);
+  board.record_rx = true;
+  const auto turn = [&] {
+    server.pump();
+    std::vector<pollfd> fds;
+    server.poll_fds(&fds);
+    ::poll(fds.data(), nfds_t(fds.size()), 20);
+    server.serve(fds, 0);
+  };
+
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un sa{};
+  sa.sun_family = AF_UNIX;
+  std::snprintf(sa.sun_path, sizeof sa.sun_path, "%s", path.c_str());
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+  std::string out;
+  sim::wire::append(out, sim::wire::kHello, 0,
+                    {reinterpret_cast<const std::uint8_t*>(sim::wire::kMagic), sizeof sim::wire::kMagic - 1});
+  sim::wire::append(out, sim::wire::kOpen, 0x300);
+  ASSERT_EQ(::send(fd, out.data(), out.size(), 0), ssize_t(out.size()));
+  for (int i = 0; i < 3; ++i) turn();  // accepted, hello and open answered
+
+  const std::vector<std::uint8_t> load = {0, 0, 0, 3, 0, 0, 0x40, 0, 0, 0, 0, 0};  // "done, start at 4000"
+  out.clear();
+  sim::wire::append(out, sim::wire::kData, 0x300, load);
+  ASSERT_EQ(::send(fd, out.data(), out.size(), 0), ssize_t(out.size()));
+  ::close(fd);
+  board.console_write("output for a host that is gone\r\n");
+  for (int i = 0; i < 3; ++i) turn();
+  EXPECT_EQ(board.received, load);
+  ::unlink(path.c_str());
+}
