@@ -51,13 +51,7 @@ LINE=$(awk '/^COM1/ {print $2}' "$E2E_TMP/tcp.out")
 start_pane "TERNA_COM1=$LINE $HOSTWIN COM1; echo rc=\$?"
 wait_for " VEXILBUG: READY"
 wait_for "PC 00001000"
-# The board stops answering; REFRESH -> REFRESH sends the windows' commands.
-kill -STOP "$SIM_PID"
-keys F10
-keys r
-wait_for " REFRESH           "
-keys r
-wait_for " VEXILBUG: BUSY"
+refresh_on_held_board "$SIM_PID"
 kill -KILL "$SIM_PID"
 wait "$SIM_PID" 2> /dev/null || true
 wait_for "Communication failure with board." 10

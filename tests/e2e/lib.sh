@@ -59,6 +59,16 @@ start_sim() {
   done
   fail "ternasim does not serve $sock"
 }
+# refresh_on_held_board PID: the ternasim PID stops answering, and hostwin's
+# REFRESH -> REFRESH sends the windows' commands, which wait for its board.
+refresh_on_held_board() {
+  kill -STOP "$1"
+  keys F10
+  keys r
+  wait_for " REFRESH           "
+  keys r
+  wait_for " VEXILBUG: BUSY"
+}
 stop_sim() {
   kill "$SIM_PID"
   wait "$SIM_PID" 2> /dev/null || true

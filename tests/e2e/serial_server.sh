@@ -107,12 +107,7 @@ for line in rfc2217:127.0.0.1:$S2N_PORT $TCP_LINE; do
     # The server goes away under hostwin while a window's refresh waits for
     # the board (held still): the failure popup, and the broken refresh
     # leaves the debugger busy.
-    kill -STOP "$SIM_PID"
-    keys F10
-    keys r
-    wait_for " REFRESH           "
-    keys r
-    wait_for " VEXILBUG: BUSY"
+    refresh_on_held_board "$SIM_PID"
     kill -9 "$S2N_PID"
     wait "$S2N_PID" 2>/dev/null || true
     wait_for "Communication failure with board." 3
