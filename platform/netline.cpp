@@ -82,7 +82,9 @@ LineKind line_kind(std::string_view name) {
 
 bool parse_line_address(std::string_view name, LineAddress* a, std::string* error) {
   a->kind = line_kind(name);
-  std::string_view rest = name.substr(a->kind == LineKind::Tcp ? kTcpPrefix.size() : kTelnetPrefix.size());
+  // A device path has no prefix to skip (and may be shorter than one).
+  std::string_view rest;
+  if (a->kind != LineKind::Device) rest = name.substr(a->kind == LineKind::Tcp ? kTcpPrefix.size() : kTelnetPrefix.size());
   const std::size_t colon = rest.rfind(':');
   std::string_view host = colon == std::string_view::npos ? std::string_view() : rest.substr(0, colon);
   std::string_view port = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);

@@ -20,6 +20,7 @@
 #include "host/host.h"
 #include "host/mng.h"
 #include "host/zeb.h"
+#include "platform/netline.h"
 #include "platform/serial.h"
 
 namespace {
@@ -210,6 +211,17 @@ TEST_F(NetLine, UnreachableOrMalformedNamesSayWhy) {
     EXPECT_EQ(platform::serial_open(0, 1, &why), -1) << c.name;
     EXPECT_EQ(why.substr(0, c.message.size()), c.message);
     EXPECT_EQ(why.find('\n'), std::string::npos) << "one line";
+  }
+}
+
+// A device path (even one shorter than a line prefix) is no network line:
+// refused with a message like any other malformed name.
+TEST(NetLineName, DevicePathIsRefusedNotThrown) {
+  for (const char* name : {"", "ttyS0", "/dev/ttyUSB0"}) {
+    platform::LineAddress a;
+    std::string why;
+    EXPECT_FALSE(platform::parse_line_address(name, &a, &why)) << name;
+    EXPECT_NE(why.find("not a network line"), std::string::npos) << name;
   }
 }
 
