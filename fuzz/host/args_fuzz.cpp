@@ -1,0 +1,50 @@
+// Fuzz target: any command line of the windowed and console hosts (the
+// arguments cut at NUL bytes, the first byte says whether '-' options are
+// taken) through the board argument reader, on the in-process card. The
+// COM ports name devices that do not exist and --files-root is left out,
+// so that no run opens a device or ends the program. At most eight boards
+// are taken, each once.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "fuzz/simulated_card.h"
+#include "host/host.h"
+#include "host/seam.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool env = [] {
+    for (const char* v : {"TERNA_COM1", "TERNA_COM2", "TERNA_COM3", "TERNA_COM4"})
+      setenv(v, "/nonexistent/terna-fuzz-com", 1);
+    unsetenv("TERNA_FILES_ROOT");
+    return true;
+  }();
+  (void)env;
+  if (size == 0 || size > 1024) return 0;
+  fuzzdev::use_simulated_card();
+  host::reset_state();
+  host::accept_options = data[0] & 1;
+  std::vector<std::string> words{"hostwin"};
+  std::string word;
+  for (std::size_t i = 1; i <= size && words.size() < 40; ++i) {
+    if (i == size || data[i] == 0) {
+      if (word.rfind("--files-root", 0) != 0) words.push_back(word);
+      word.clear();
+    } else {
+      word += char(data[i]);
+    }
+  }
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  host::process_args(int(words.size()), argv.data());
+  if (host::num_boards < 0 || host::num_boards > host::kMaxBoards) std::abort();
+  for (int k = 0; k < host::num_boards; ++k) {
+    const host::ARGS& a = host::args[k];
+    if (!(a.flags & host::kInUse) || a.zeb > 7) std::abort();
+    for (int j = 0; j < k; ++j)
+      if (host::args[j].zic == a.zic && host::args[j].zeb == a.zeb && host::args[j].flags == a.flags) std::abort();
+  }
+  return 0;
+}
