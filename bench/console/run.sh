@@ -37,6 +37,7 @@ idle "built-in" TERNA_ZIC=sim "$HOSTCON" 300 0
 "$SIM" --card "$TMP/zic" > /dev/null & PIDS+=($!)
 for i in $(seq 100); do [ -S "$TMP/zic" ] && break; sleep 0.05; done
 idle "card socket" TERNA_ZIC=unix:$TMP/zic "$HOSTCON" 300 0
+kill "${PIDS[-1]}"
 
 # Pass-through: 8 MB of 79-character lines, the last one a marker.
 python3 - "$TMP/text" <<'PY'
