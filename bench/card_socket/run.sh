@@ -26,21 +26,23 @@ WINDOW=10
 # percent PID...: % of a core the processes used together over WINDOW s.
 percent() {
   local a=0 b=0 p
-  LAST_SW=()
-  for p in "$@"; do a=$((a + $(cpu_ns "$p"))); LAST_SW+=("$(switches "$p")"); done
+  for p in "$@"; do a=$((a + $(cpu_ns "$p"))); switches "$p" > "$TMP/switches.$p"; done
   sleep "$WINDOW"
-  for p in "$@"; do b=$((b + $(cpu_ns "$p"))); done
+  for p in "$@"; do
+    b=$((b + $(cpu_ns "$p")))
+    echo $(( $(switches "$p") - $(cat "$TMP/switches.$p") )) > "$TMP/switches.$p"
+  done
   awk -v d=$((b - a)) -v w="$WINDOW" 'BEGIN { printf "%.3f", d / (w * 1e7) }'
 }
 switches() { awk '/ctxt_switches/ {n += $2} END {print n}' "/proc/$1/status"; }
 # cycles PID...: "switches S, calls C" per 20 ms poll cycle for each
-# process, over the last percent window and a 3 s strace of its own.
-LAST_SW=()
+# process, over the last percent window (which leaves its count in a file:
+# it runs in a subshell) and a 3 s strace of its own.
 cycles() {
-  local i=0 p out="" calls
+  local p out="" calls
   for p in "$@"; do
     local sw
-    sw=$(awk -v d="$(( $(switches "$p") - ${LAST_SW[$i]} ))" -v w="$WINDOW" 'BEGIN { printf "%.2f", d / (w * 50) }')
+    sw=$(awk -v d="$(cat "$TMP/switches.$p")" -v w="$WINDOW" 'BEGIN { printf "%.2f", d / (w * 50) }')
     calls=n/a
     if command -v strace >/dev/null; then
       strace -qq -c -o "$TMP/strace.$p" -p "$p" &
@@ -51,7 +53,6 @@ cycles() {
       calls=$(awk '/ total$/ {printf "%.2f", $4 / 150}' "$TMP/strace.$p")
     fi
     out="$out${out:+; }$(ps -o comm= -p "$p") switches $sw, calls ${calls:-0}"
-    i=$((i + 1))
   done
   echo "$out"
 }
