@@ -3,11 +3,15 @@
 // keeps the time it began.
 #include "console/conlog.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <unistd.h>
 
 namespace con {
 
@@ -26,6 +30,33 @@ struct ConLog {
 };
 ConLog lg;
 
+// The pending line as it will be written (stamp, board, text so far), kept
+// where a signal handler can write it without touching stdio or the heap:
+// a host killed by a signal still logs what it showed.
+char g_pending[64 + kMaxLine + 2];
+volatile std::sig_atomic_t g_pending_len = 0;  // 0: no line pending
+int g_pending_fd = -1;
+
+void set_pending_len(std::size_t n) {
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  g_pending_len = std::sig_atomic_t(n);
+}
+
+// Mirrors lg's pending line into g_pending.
+void mirror_pending() {
+  if (!lg.started) {
+    set_pending_len(0);
+    return;
+  }
+  char stamp[32];
+  conlog_stamp(lg.first_ms, stamp);
+  const int head = std::snprintf(g_pending, 64, "%s board %d: ", stamp, lg.board);
+  if (head <= 0) return;
+  const std::size_t n = std::min(lg.line.size(), kMaxLine);
+  std::memcpy(g_pending + head, lg.line.data(), n);
+  set_pending_len(std::size_t(head) + n);
+}
+
 std::int64_t wall_ms() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
@@ -43,6 +74,7 @@ void end_line() {
   write_line(lg.board, lg.first_ms, lg.line);
   lg.line.clear();
   lg.started = false;
+  set_pending_len(0);
 }
 
 void start_line(int board) {
@@ -51,6 +83,7 @@ void start_line(int board) {
   lg.started = true;
   lg.board = board;
   lg.first_ms = wall_ms();
+  mirror_pending();
 }
 
 }  // namespace
@@ -68,6 +101,7 @@ void conlog_attach(std::FILE* f) {
   conlog_close();
   lg.f = f;
   lg.owned = false;
+  g_pending_fd = fileno(f);
 }
 
 int conlog_open(const char* path) {
@@ -83,8 +117,26 @@ int conlog_open(const char* path) {
 
 void conlog_close() {
   if (lg.f) end_line();
+  g_pending_fd = -1;
+  set_pending_len(0);
   if (lg.f && lg.owned) std::fclose(lg.f);
   lg = ConLog{};
+}
+
+void conlog_write_pending_on_signal() {
+  const int fd = g_pending_fd;
+  std::size_t n = std::size_t(g_pending_len);
+  if (fd < 0 || n == 0) return;
+  g_pending_len = 0;  // once, even if another signal follows
+  g_pending[n++] = '\n';
+  const char* p = g_pending;
+  while (n > 0) {
+    const ssize_t w = ::write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return;
+    p += w;
+    n -= std::size_t(w);
+  }
 }
 
 bool conlog_on() { return lg.f != nullptr; }
@@ -97,13 +149,22 @@ void conlog_put(int board, std::uint8_t c) {
     return;
   }
   if (c == '\b') {
-    if (lg.started && lg.board == board && !lg.line.empty()) lg.line.pop_back();
+    if (lg.started && lg.board == board && !lg.line.empty()) {
+      lg.line.pop_back();
+      mirror_pending();
+    }
     return;
   }
   if (c < 0x20 && c != '\t') return;  // other control characters show nothing
   start_line(board);
   lg.line += char(c);
-  if (lg.line.size() >= kMaxLine) end_line();
+  if (lg.line.size() >= kMaxLine) {
+    end_line();
+    return;
+  }
+  // The character goes in before the length that shows it.
+  g_pending[std::size_t(g_pending_len)] = char(c);
+  set_pending_len(std::size_t(g_pending_len) + 1);
 }
 
 void conlog_break(int board) {
@@ -115,6 +176,7 @@ void conlog_cleared(int board) {
   if (lg.started && !lg.line.empty()) end_line();
   lg.line.clear();
   lg.started = false;
+  set_pending_len(0);
   write_line(board, wall_ms(), kCleared);
 }
 

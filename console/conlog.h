@@ -15,6 +15,9 @@ int conlog_open(const char* path);
 void conlog_attach(std::FILE* f);
 // Writes what is pending and closes the log.
 void conlog_close();
+// From a terminating signal's handler: writes the pending line, as far as
+// it has come, straight to the log's file (async-signal-safe).
+void conlog_write_pending_on_signal();
 bool conlog_on();
 
 // One character the board's console shows (below 0x80): a line feed ends

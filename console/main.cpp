@@ -109,6 +109,8 @@ int main(int argc, char** argv) {
   if (pcap_path && host::pcap_open(pcap_path, "hostcon") != 0) return 1;
   if (log_path && con::conlog_open(log_path) != 0) return 1;
   std::atexit([] { con::conlog_close(); });  // the line still pending
+  // A terminating signal still logs the line that was pending.
+  platform::terminal_set_signal_hook([](int) { con::conlog_write_pending_on_signal(); });
 
   // The console's text window is rows 1-24: an 80 x 24 terminal will do.
   platform::TerminalOptions to;

@@ -182,7 +182,10 @@ void prepare_restore() {
   g_restore_armed = T().saved_ok ? 1 : 0;
 }
 
+void (*g_signal_hook)(int) = nullptr;
+
 void on_fatal_signal(int sig) {
+  if (g_signal_hook) g_signal_hook(sig);
   if (g_restore_armed) {
     g_restore_armed = 0;
     write_all(g_restore_fd, g_restore, g_restore_len);
@@ -625,6 +628,8 @@ int terminal_open(const TerminalOptions& o) {
 }
 
 bool terminal_active() { return T().open && !T().suspended; }
+
+void terminal_set_signal_hook(void (*hook)(int)) { g_signal_hook = hook; }
 
 void terminal_close() {
   Term& t = T();

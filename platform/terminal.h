@@ -37,6 +37,9 @@ int terminal_open(const TerminalOptions& o = {});
 bool terminal_active();
 // Gives the terminal back exactly as found. Safe to call more than once.
 void terminal_close();
+// Runs hook first when a fatal signal ends the program, before the terminal
+// is restored (nullptr: none). It may only do async-signal-safe work.
+void terminal_set_signal_hook(void (*hook)(int));
 // Lends the terminal out (a shell): as found at start, input not read.
 void terminal_suspend();
 // Takes it back and redraws every cell at the next present().

@@ -77,6 +77,18 @@ TEST_F(ConLog, TextLinesWithoutControlBytes) {
   EXPECT_EQ(texts().back(), "last, no line end");
 }
 
+// A host killed by a signal writes the line it was showing from the
+// handler, once, as far as it had come (backspaces taken back).
+TEST_F(ConLog, TerminatingSignalWritesThePendingLineOnce) {
+  out("done\r\n");
+  con::conlog_write_pending_on_signal();  // nothing pending: nothing written
+  EXPECT_EQ(texts(), (std::vector<std::string>{"done"}));
+  out("VEXILbug>md 40\b5");
+  con::conlog_write_pending_on_signal();
+  con::conlog_write_pending_on_signal();
+  EXPECT_EQ(texts(), (std::vector<std::string>{"done", "VEXILbug>md 45"}));
+}
+
 TEST_F(ConLog, StampsAreMonotonicOnePerLineAndNameTheBoard) {
   for (int i = 0; i < 50; ++i) out("line " + std::to_string(i) + "\r\n");
   host::CurrentBoard = 3;

@@ -68,4 +68,19 @@ grep -A2 ': Hello$' "$log" | sed 's/^.* board 0: //' | head -3 | tr '\n' '|' | g
   fail "log lines around the clear: $(cat "$log")"
 cut -d' ' -f1 "$log" | sort -c || fail "log stamps out of order"
 if LC_ALL=C grep -q "$(printf '[\x80-\x8a]')" "$log"; then fail "control bytes in the log"; fi
+
+# Ended by SIGTERM at the prompt: the unfinished prompt line is in the log
+# and the terminal is given back.
+t kill-server
+start_sim "$E2E_TMP/zic2" --boards 1
+start_pane "TERNA_ZIC=unix:$E2E_TMP/zic2 $BUILD/console/hostcon --log=term.log 300 0; stty -a > stty.out; echo rc=\$?"
+wait_for "Exit host program        (cntrl-X)"
+keys Enter
+wait_for "VEXILbug>"
+sleep 0.2
+pid=$(pgrep -P "$(t list-panes -t e2e -F '#{pane_pid}')" -x hostcon)
+kill -TERM "$pid"
+for i in $(seq 100); do [ -s "$E2E_TMP/stty.out" ] && break; sleep 0.05; done
+tail -1 "$E2E_TMP/term.log" | grep -qE ' board 0: VEXILbug>$' || fail "prompt line lost on SIGTERM: $(tail -2 "$E2E_TMP/term.log")"
+grep -qw icanon "$E2E_TMP/stty.out" && grep -qw echo "$E2E_TMP/stty.out" || fail "terminal not restored after SIGTERM"
 echo "hostcon pcap e2e: ok"
