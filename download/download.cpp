@@ -120,6 +120,19 @@ std::uint32_t offset_address(const DL_TOOL& t, std::uint32_t address) {
 void select_board(DL_TOOL& t) {
   t.control = std::uint8_t(t.zeb << 4);
   platform::outportb(t.base, t.control);
+  if (platform::PortBackend* card = platform::ports_backend())
+    t.resets_seen = card->resets_by_others(std::uint16_t(t.base | t.zeb), false);
+}
+
+bool board_was_reset(DL_TOOL& t, bool settle) {
+  if (t.gave_up) return false;
+  platform::PortBackend* card = platform::ports_backend();
+  if (!card || card->resets_by_others(std::uint16_t(t.base | t.zeb), settle) == t.resets_seen) return false;
+  // What the board took after the reset was not read as a load.
+  clear_progress(t);
+  std::fprintf(t.err, "%s: the board was reset during the load (by another host?): load stopped\n", t.prog);
+  t.gave_up = true;
+  return true;
 }
 
 bool send_byte(DL_TOOL& t, std::uint8_t b) {
@@ -144,6 +157,7 @@ bool send_block(DL_TOOL& t, std::uint32_t cmd, std::uint32_t address, std::span<
     if (!send_byte(t, b)) return false;
   for (std::uint8_t b : data)
     if (!send_byte(t, b)) return false;
+  if (board_was_reset(t, false)) return false;
   if (cmd == kCmdData) {
     t.bytes += data.size();
     ++t.blocks;
@@ -200,7 +214,8 @@ const char kCommonHelp[] =
     "\n"
     "Exit status: 0 everything loaded; 1 bad command line or no card; 2 a file\n"
     "could not be read, loaded nothing or had a part skipped (the rest is loaded);\n"
-    "3 the board stopped answering (--timeout) or the card went away.\n";
+    "3 the board stopped answering (--timeout), was reset during the load, or the\n"
+    "card went away.\n";
 
 // Takes --timeout SEC (or =SEC) and -v/--verbose out of the arguments, so
 // that the rest reads as the classic command line. 0, or -1 after a message.
@@ -308,6 +323,9 @@ int tool_main(int argc, char** argv, const DL_PROGRAM& program, std::FILE* out, 
     }
     program.load_file(t, args[std::size_t(i)]);
   }
+  // A reset that came just before the last bytes reached the board is heard
+  // of only once everything the card said has been read.
+  board_was_reset(t, true);
   if (!t.gave_up) summary(t);
   clear_progress(t);
   std::fflush(out);

@@ -43,7 +43,7 @@ std::array<std::uint8_t, 12> encode(const LOAD_HDR& h);
 
 // Exit codes beyond the usage errors (1).
 constexpr int kExitFileFault = 2;  // a file could not be read, loaded nothing, or had a line skipped
-constexpr int kExitNoBoard = 3;    // the board stopped answering (--timeout) or the card went away
+constexpr int kExitNoBoard = 3;    // the board stopped answering (--timeout), was reset, or the card went away
 
 // Tool state: one record per run.
 struct DL_TOOL {
@@ -69,6 +69,7 @@ struct DL_TOOL {
   std::uint64_t bytes = 0;     // data bytes sent
   std::uint64_t blocks = 0;    // data blocks sent
   std::uint32_t last_address = 0;
+  unsigned long resets_seen = 0;  // the board's resets by others before the load
 };
 
 // The value of a hexadecimal digit (either case), 0xFF for any other character.
@@ -99,6 +100,9 @@ bool send_byte(DL_TOOL& t, std::uint8_t b);
 // sent as given (offsets are the caller's business). Data blocks count in
 // the progress display. false once the board is given up.
 bool send_block(DL_TOOL& t, std::uint32_t cmd, std::uint32_t address, std::span<const std::uint8_t> data);
+// Another host reset the board since select_board (settle: after reading
+// all the card said): says so, gives the board up, true.
+bool board_was_reset(DL_TOOL& t, bool settle);
 // The closing block of a file: cmd 3 (7 with go) at address ± offset.
 bool send_closing(DL_TOOL& t, std::uint32_t address);
 

@@ -45,6 +45,11 @@ class PortBackend {
   virtual void send_pending() {}
   // The card went away for good (its socket closed); reads float high.
   virtual bool lost() const { return false; }
+  // Resets of the board at addr (card base | ZEB) that another program
+  // pulsed, as far as the card has said so far (0 where the backend cannot
+  // tell). settle: first read everything the card said up to now (a round
+  // trip; without it the count costs nothing).
+  virtual unsigned long resets_by_others(std::uint16_t /*addr*/, bool /*settle*/) { return 0; }
 };
 
 using SimFactory = std::unique_ptr<PortBackend> (*)();

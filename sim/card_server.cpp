@@ -150,7 +150,11 @@ void CardServer::handle(Client& c, const wire::Message& m) {
       o.sent = 0;
       o.stuck_sent = false;
       wire::append(c.out, wire::kReset, m.addr);
-      if (o.owner && o.owner != &c) wire::append(o.owner->out, wire::kReset, m.addr);
+      // Every other host of the board hears of it: the owner drops what it
+      // holds of its output, a download tool knows its load was cut.
+      for (auto& other : clients_)
+        if (other.get() != &c && other->fd >= 0 && other->slots.count(m.addr))
+          wire::append(other->out, wire::kReset, m.addr);
       grant(c, m.addr, hs->second, *b);
       break;
     }

@@ -67,6 +67,7 @@ class RemoteBoard final : public BoardEdge {
   void was_reset();
   bool credit_known() const { return sent_ < limit_ || final_; }
   bool output_settled() const { return tx_ready() || !more_; }
+  unsigned long resets_by_others() const { return resets_by_others_; }
 
  private:
   bool tx_ready() const { return head_ < tx_.size(); }
@@ -83,6 +84,7 @@ class RemoteBoard final : public BoardEdge {
   std::uint32_t sent_ = 0, limit_ = 0;  // host bytes sent in all, credit limit
   bool final_ = false;
   int resets_ = 0;  // resets sent and not yet answered
+  unsigned long resets_by_others_ = 0;
 };
 
 class SocketCardBackend final : public platform::PortBackend {
@@ -114,6 +116,16 @@ class SocketCardBackend final : public platform::PortBackend {
     return -1;
   }
   bool lost() const override { return dead_; }
+  unsigned long resets_by_others(std::uint16_t addr, bool settle) override {
+    if (settle) {
+      // A hello is answered after everything ternasim queued for us before it.
+      hello_seen_ = false;
+      send(wire::kHello, 0, {reinterpret_cast<const std::uint8_t*>(wire::kMagic), sizeof wire::kMagic - 1});
+      wait([this] { return hello_seen_; });
+    }
+    auto it = boards_.find(addr);
+    return it == boards_.end() ? 0 : it->second->resets_by_others();
+  }
   void send_pending() override { flush(); }
 
   bool hello(std::string* error);
@@ -258,6 +270,7 @@ void RemoteBoard::was_reset() {
     return;
   }
   // Another host reset the board: what we hold of it is stale.
+  ++resets_by_others_;
   tx_.clear();
   head_ = 0;
   stuck_ = more_ = false;

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include "fixture.h"
+#include "platform/ports.h"
+#include "sim/card_socket.h"
 
 namespace {
 
@@ -120,6 +122,76 @@ TEST(PeerProcess, SrloadIntoATernasimProcess) {
   ASSERT_EQ(expect.size(), 1u << 20);
   for (std::size_t at : {0x7000, 0x17000, 0x20000}) std::copy(data.begin(), data.end(), expect.begin() + long(at));
   EXPECT_TRUE(mem == expect);
+  std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// Another host hard-resets the board while srload loads into it: the load
+// is reported as failed, not as done.
+TEST(PeerProcess, HardResetByAnotherHostFailsTheLoad) {
+  const std::string dir = ::testing::TempDir() + "dl_reset." + std::to_string(::getpid()) + "/";
+  std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
+  {
+    std::ofstream f(dir + "big.s37");
+    char rec[96];
+    for (std::uint32_t i = 0; i < 50000; ++i) {
+      const std::uint32_t a = 0x10000 + 32 * i;
+      int n = std::snprintf(rec, sizeof rec, "S325%08X", a);
+      for (int k = 0; k < 32; ++k) n += std::snprintf(rec + n, sizeof rec - std::size_t(n), "%02X", (i + k) & 0xFF);
+      f << rec << "00\n";  // the checksum is not checked
+    }
+  }
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t sim = ::fork();
+  if (sim == 0) {
+    ::dup2(ready[1], 1);
+    std::string prog = TERNASIM_PATH, card = dir + "zic";
+    char* argv[] = {prog.data(), const_cast<char*>("--card"), card.data(), const_cast<char*>("--boards"),
+                    const_cast<char*>("1"), const_cast<char*>("--ram"), const_cast<char*>("4"), nullptr};
+    ::execv(prog.c_str(), argv);
+    _exit(127);
+  }
+  ::close(ready[1]);
+  char line[256] = {};
+  std::FILE* f = ::fdopen(ready[0], "r");
+  const bool up = std::fgets(line, sizeof line, f) != nullptr;
+  std::fclose(f);
+  int status = -1;
+  bool loading = false;
+  if (up) {
+    const pid_t load = ::fork();
+    if (load == 0) {
+      const std::string zic = "TERNA_ZIC=unix:" + dir + "zic";
+      ::putenv(const_cast<char*>(zic.c_str()));
+      ::freopen((dir + "err.txt").c_str(), "w", stderr);
+      // The file twenty times over: the load lasts some seconds without the reset.
+      std::string prog = SRLOAD_PATH, file = dir + "big.s37";
+      std::vector<char*> argv{prog.data()};
+      for (int i = 0; i < 20; ++i) argv.push_back(file.data());
+      argv.push_back(const_cast<char*>("300"));
+      argv.push_back(nullptr);
+      ::execv(prog.c_str(), argv.data());
+      _exit(127);
+    }
+    ::usleep(300 * 1000);
+    loading = ::waitpid(load, &status, WNOHANG) == 0;
+    platform::set_card_socket_client(sim::card_socket_client);
+    std::string error;
+    auto other = platform::connect_card_socket(dir + "zic", &error);
+    ASSERT_TRUE(other) << error;
+    other->out(0x300, 0x00);  // board 0
+    other->out(0x302, 0x40);  // hard reset
+    other->out(0x302, 0x00);
+    if (loading) ::waitpid(load, &status, 0);
+  }
+  ::kill(sim, SIGTERM);
+  ::waitpid(sim, nullptr, 0);
+  ASSERT_TRUE(up) << "ternasim did not start";
+  ASSERT_TRUE(loading) << "the load ended before the reset";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == download::kExitNoBoard) << status;
+  const auto err = read_file(dir + "err.txt");
+  EXPECT_NE(std::string(err.begin(), err.end()).find("the board was reset during the load"), std::string::npos)
+      << std::string(err.begin(), err.end());
   std::system(("rm -rf '" + dir + "'").c_str());
 }
 
