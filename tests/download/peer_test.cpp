@@ -27,6 +27,30 @@ std::vector<std::uint8_t> random_bytes(std::size_t n, unsigned seed) {
 
 bool have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null").c_str()) == 0; }
 
+// Starts ternasim with args (after the program name); back once it has
+// printed its first line (*up), with its pid (-1 when it could not be started).
+pid_t start_ternasim(std::vector<std::string> args, bool* up) {
+  int ready[2];
+  *up = false;
+  if (::pipe(ready) != 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(ready[1], 1);
+    args.insert(args.begin(), TERNASIM_PATH);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(TERNASIM_PATH, argv.data());
+    _exit(127);
+  }
+  ::close(ready[1]);
+  char line[256] = {};
+  std::FILE* f = ::fdopen(ready[0], "r");
+  *up = std::fgets(line, sizeof line, f) != nullptr;
+  std::fclose(f);
+  return pid;
+}
+
 class PeerFiles : public dltest::ToolOnSimCard {
  protected:
   std::string binary(std::size_t n, unsigned seed) {
@@ -86,22 +110,9 @@ TEST(PeerProcess, SrloadIntoATernasimProcess) {
                          dir + "in.bin " + dir + "in.s28")
                             .c_str()),
             0);
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(ready[1], 1);
-    std::string prog = TERNASIM_PATH, card = dir + "zic", dump = dir + "mem";
-    char* argv[] = {prog.data(), const_cast<char*>("--card"), card.data(), const_cast<char*>("--dump"), dump.data(),
-                    nullptr};
-    ::execv(prog.c_str(), argv);
-    _exit(127);
-  }
-  ::close(ready[1]);
-  char line[256] = {};
-  std::FILE* f = ::fdopen(ready[0], "r");
-  const bool up = std::fgets(line, sizeof line, f) != nullptr;
-  std::fclose(f);
+  bool up = false;
+  const pid_t pid = start_ternasim({"--card", dir + "zic", "--dump", dir + "mem"}, &up);
+  ASSERT_GT(pid, 0) << "ternasim could not be started";
   int rc = -1;
   if (up) {
     // Two runs of the tool: the board keeps the first load while the second comes.
@@ -140,22 +151,9 @@ TEST(PeerProcess, HardResetByAnotherHostFailsTheLoad) {
       f << rec << "00\n";  // the checksum is not checked
     }
   }
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t sim = ::fork();
-  if (sim == 0) {
-    ::dup2(ready[1], 1);
-    std::string prog = TERNASIM_PATH, card = dir + "zic";
-    char* argv[] = {prog.data(), const_cast<char*>("--card"), card.data(), const_cast<char*>("--boards"),
-                    const_cast<char*>("1"), const_cast<char*>("--ram"), const_cast<char*>("4"), nullptr};
-    ::execv(prog.c_str(), argv);
-    _exit(127);
-  }
-  ::close(ready[1]);
-  char line[256] = {};
-  std::FILE* f = ::fdopen(ready[0], "r");
-  const bool up = std::fgets(line, sizeof line, f) != nullptr;
-  std::fclose(f);
+  bool up = false;
+  const pid_t sim = start_ternasim({"--card", dir + "zic", "--boards", "1", "--ram", "4"}, &up);
+  ASSERT_GT(sim, 0) << "ternasim could not be started";
   int status = -1;
   bool loading = false;
   if (up) {
@@ -173,16 +171,22 @@ TEST(PeerProcess, HardResetByAnotherHostFailsTheLoad) {
       ::execv(prog.c_str(), argv.data());
       _exit(127);
     }
-    ::usleep(300 * 1000);
-    loading = ::waitpid(load, &status, WNOHANG) == 0;
-    platform::set_card_socket_client(sim::card_socket_client);
-    std::string error;
-    auto other = platform::connect_card_socket(dir + "zic", &error);
-    ASSERT_TRUE(other) << error;
-    other->out(0x300, 0x00);  // board 0
-    other->out(0x302, 0x40);  // hard reset
-    other->out(0x302, 0x00);
-    if (loading) ::waitpid(load, &status, 0);
+    if (load > 0) {
+      ::usleep(300 * 1000);
+      loading = ::waitpid(load, &status, WNOHANG) == 0;
+      platform::set_card_socket_client(sim::card_socket_client);
+      std::string error;
+      auto other = platform::connect_card_socket(dir + "zic", &error);
+      EXPECT_TRUE(other) << error;
+      if (other) {
+        other->out(0x300, 0x00);  // board 0
+        other->out(0x302, 0x40);  // hard reset
+        other->out(0x302, 0x00);
+      } else if (loading) {
+        ::kill(load, SIGTERM);
+      }
+      if (loading) ::waitpid(load, &status, 0);
+    }
   }
   ::kill(sim, SIGTERM);
   ::waitpid(sim, nullptr, 0);
