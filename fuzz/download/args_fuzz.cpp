@@ -14,21 +14,10 @@
 #include <vector>
 
 #include "download/download.h"
-#include "platform/ports.h"
+#include "fuzz/arg_words.h"
+#include "fuzz/echo_card.h"
 
 namespace {
-
-// The acknowledge follows the strobe at once; bytes go nowhere.
-class EchoCard final : public platform::PortBackend {
- public:
-  std::uint8_t in(std::uint16_t) override { return std::uint8_t(control_ & download::kCtlStrobe ? 0x04 : 0); }
-  void out(std::uint16_t port, std::uint8_t v) override {
-    if ((port & 7) == 0) control_ = v;
-  }
-
- private:
-  std::uint8_t control_ = 0;
-};
 
 char dir_name[] = "/tmp/terna-args-fuzz-XXXXXX";
 
@@ -38,7 +27,7 @@ void cleanup() {
 }
 
 std::FILE* set_up() {
-  platform::ports_set(std::make_unique<EchoCard>());
+  platform::ports_set(std::make_unique<fuzzdev::EchoCard>());
   if (!mkdtemp(dir_name) || chdir(dir_name) != 0) std::abort();
   std::atexit(cleanup);
   if (std::FILE* f = std::fopen("f", "w")) {
@@ -55,18 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0 || size > 512) return 0;
   const bool binary = data[0] & 1;
   std::vector<std::string> words{binary ? "binload" : "srload"};
-  std::string word;
-  for (std::size_t i = 1; i <= size && words.size() < 24; ++i) {
-    if (i == size || data[i] == 0) {
-      words.push_back(word.find('/') == std::string::npos ? word : "f");
-      word.clear();
-    } else {
-      word += char(data[i]);
-    }
-  }
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
+  for (std::string& w : fuzzdev::arg_words(data, size, 1, 23)) words.push_back(w.find('/') == w.npos ? w : "f");
+  std::vector<char*> argv = fuzzdev::argv_of(words);
   const download::DL_PROGRAM program{binary ? download::load_aout_file : download::load_srec_file, "", !binary};
   const int rc = download::tool_main(int(words.size()), argv.data(), program, sink, sink);
   if (rc < 0 || rc > 3) std::abort();

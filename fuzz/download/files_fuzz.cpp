@@ -6,27 +6,11 @@
 #include <string>
 
 #include "download/download.h"
-#include "platform/ports.h"
-
-namespace {
-
-// The acknowledge follows the strobe at once; bytes go nowhere.
-class EchoCard final : public platform::PortBackend {
- public:
-  std::uint8_t in(std::uint16_t) override { return std::uint8_t(control_ & download::kCtlStrobe ? 0x04 : 0); }
-  void out(std::uint16_t port, std::uint8_t v) override {
-    if ((port & 7) == 0) control_ = v;
-  }
-
- private:
-  std::uint8_t control_ = 0;
-};
-
-}  // namespace
+#include "fuzz/echo_card.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const int fd = [] {
-    platform::ports_set(std::make_unique<EchoCard>());
+    platform::ports_set(std::make_unique<fuzzdev::EchoCard>());
     return memfd_create("fuzz-input", 0);
   }();
   if (fd < 0 || ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != ssize_t(size)) return 0;

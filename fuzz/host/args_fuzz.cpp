@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/arg_words.h"
 #include "fuzz/simulated_card.h"
 #include "host/host.h"
 #include "host/seam.h"
@@ -26,18 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host::reset_state();
   host::accept_options = data[0] & 1;
   std::vector<std::string> words{"hostwin"};
-  std::string word;
-  for (std::size_t i = 1; i <= size && words.size() < 40; ++i) {
-    if (i == size || data[i] == 0) {
-      if (word.rfind("--files-root", 0) != 0) words.push_back(word);
-      word.clear();
-    } else {
-      word += char(data[i]);
-    }
-  }
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
+  for (std::string& w : fuzzdev::arg_words(data, size, 1, 39))
+    if (w.rfind("--files-root", 0) != 0) words.push_back(w);
+  std::vector<char*> argv = fuzzdev::argv_of(words);
   host::process_args(int(words.size()), argv.data());
   if (host::num_boards < 0 || host::num_boards > host::kMaxBoards) std::abort();
   for (int k = 0; k < host::num_boards; ++k) {
