@@ -75,6 +75,17 @@ bool prepare() {
 
 double g_inprocess_best = 0, g_socket_best = 0;
 
+// Seconds of one "srload FILE 300" on the installed ports; close: the
+// ports are closed inside the timing, so the last batch leaves in it.
+double timed_srload(bool close = false) {
+  std::string a0 = "srload", a1 = g_srec, a2 = "300";
+  char* argv[] = {a0.data(), a1.data(), a2.data(), nullptr};
+  const auto t0 = std::chrono::steady_clock::now();
+  download::tool_main(3, argv, {download::load_srec_file, "", false}, stdout, g_quiet);
+  if (close) platform::ports_set(nullptr);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
 // srec_cat runs between the iterations, so that both see the same machine
 // load; the ratio compares the best run of each.
 void BM_SrloadEndToEnd(benchmark::State& state) {
@@ -88,12 +99,8 @@ void BM_SrloadEndToEnd(benchmark::State& state) {
     sim::Board& b = *backend->card(0x300).board(0);
     b.set_memory_size(kImage);
     platform::ports_set(std::move(backend));
-    std::string a0 = "srload", a1 = g_srec, a2 = "300";
-    char* argv[] = {a0.data(), a1.data(), a2.data(), nullptr};
     state.ResumeTiming();
-    const auto t0 = std::chrono::steady_clock::now();
-    download::tool_main(3, argv, {download::load_srec_file, "", false}, stdout, g_quiet);
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    best = std::min(best, timed_srload());
     state.PauseTiming();
     same = same && std::memcmp(b.memory().data(), g_image.data(), kImage) == 0;
     platform::ports_set(nullptr);
@@ -134,13 +141,8 @@ void BM_SrloadIntoTernasim(benchmark::State& state) {
       break;
     }
     platform::ports_set(std::move(backend));
-    std::string a0 = "srload", a1 = g_srec, a2 = "300";
-    char* argv[] = {a0.data(), a1.data(), a2.data(), nullptr};
     state.ResumeTiming();
-    const auto t0 = std::chrono::steady_clock::now();
-    download::tool_main(3, argv, {download::load_srec_file, "", false}, stdout, g_quiet);
-    platform::ports_set(nullptr);  // the last batch leaves
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    best = std::min(best, timed_srload(true));
   }
   ::kill(sim, SIGTERM);
   ::waitpid(sim, nullptr, 0);
