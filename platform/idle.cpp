@@ -115,12 +115,21 @@ bool idle_watched(int fd) {
   return std::any_of(g_fds.begin(), g_fds.end(), [&](const Watched& w) { return w.fd == fd; });
 }
 
-unsigned long idle_waits() { return g_waits; }
+constexpr auto kMoment = std::chrono::milliseconds(2);
 
 bool idle_quiet(int fd) {
-  if (std::chrono::steady_clock::now() - g_quiet_at > std::chrono::milliseconds(2)) return false;
+  if (std::chrono::steady_clock::now() - g_quiet_at > kMoment) return false;
   return std::find(g_quiet.begin(), g_quiet.end(), fd) != g_quiet.end();
 }
+
+void EmptyMark::set() {
+  wait_ = g_waits;
+  at_ = std::chrono::steady_clock::now();
+}
+
+void EmptyMark::clear() { wait_ = ~0ul; }
+
+bool EmptyMark::fresh() const { return wait_ == g_waits && std::chrono::steady_clock::now() - at_ < kMoment; }
 
 bool idle_input_woke(int fd) {
   auto it = std::find(g_woke.begin(), g_woke.end(), fd);

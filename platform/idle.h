@@ -7,6 +7,8 @@
 // reports hang-up or an error is dropped from the wait for good.
 #pragma once
 
+#include <chrono>
+
 namespace platform {
 
 // Registers the terminal's descriptor (input). Duplicates are ignored.
@@ -29,8 +31,18 @@ bool idle_quiet(int fd);
 // The last wait ended because fd became readable; true once, so that the
 // first reader after the wake-up reads it whatever its own skip rules say.
 bool idle_input_woke(int fd);
-// How many waits have run: a reader that found a descriptor empty may skip
-// reading it again until the next wait (which tells it when more came).
-unsigned long idle_waits();
+// A descriptor that a read left empty. Until the next wait, and for a
+// moment only (a loop that waits some other way reads again soon), asking
+// it again only costs a system call: the next wait tells when more came.
+class EmptyMark {
+ public:
+  void set();    // a read left it empty just now
+  void clear();  // a read found nothing, or it was not emptied
+  bool fresh() const;
+
+ private:
+  unsigned long wait_ = ~0ul;
+  std::chrono::steady_clock::time_point at_;
+};
 
 }  // namespace platform

@@ -48,11 +48,10 @@ struct Port {
   std::array<unsigned char, 4096> buf{};
   int head = 0, tail = 0;
   bool lost = false;  // the far end hung up (the idle wait or a read saw it)
-  // A read took bytes and left the line empty in this idle wait's turn, at
-  // this time: asking again before the next wait only costs a system call
-  // (and on a pty a wait for the kernel's worker).
-  unsigned long drained_wait = ~0ul;
-  std::chrono::steady_clock::time_point drained_at;
+  // A read took bytes and left the line empty: asking again before the
+  // next wait only costs a system call (and on a pty a wait for the
+  // kernel's worker).
+  EmptyMark drained;
 };
 std::array<Port, kSerialPorts> ports;
 
@@ -111,12 +110,10 @@ std::size_t send_raw(Port& p, const char* data, std::size_t n) {
 // A read that took bytes and left the line empty (it returned less than
 // it could take) marks it; a read that found nothing clears the mark.
 void took(Port& p, ssize_t n, std::size_t room) {
-  if (n > 0 && std::size_t(n) < room) {
-    p.drained_wait = idle_waits();
-    p.drained_at = std::chrono::steady_clock::now();
-  } else {
-    p.drained_wait = ~0ul;
-  }
+  if (n > 0 && std::size_t(n) < room)
+    p.drained.set();
+  else
+    p.drained.clear();
 }
 
 // Nothing can have come since the line was last emptied, as far as anyone
@@ -124,9 +121,7 @@ void took(Port& p, ssize_t n, std::size_t room) {
 // bytes at once), and it was moments ago (a loop that waits some other way
 // still reads again soon); or the wait that just ended found it quiet.
 bool known_empty(const Port& p) {
-  if (idle_quiet(p.fd)) return true;
-  return p.drained_wait == idle_waits() &&
-         std::chrono::steady_clock::now() - p.drained_at < std::chrono::milliseconds(2);
+  return idle_quiet(p.fd) || p.drained.fresh();
 }
 
 // Pulls whatever the line holds into the buffer without blocking. Telnet

@@ -178,9 +178,7 @@ class SocketCardBackend final : public platform::PortBackend {
   std::size_t last_data_ = std::string::npos;  // header of the 'D' being extended
   unsigned idle_steps_ = 0;
   std::size_t out_at_pump_ = 0;  // out_'s size at the last pump
-  // When receive() last left the socket empty (the wait count, the time).
-  unsigned long emptied_wait_ = ~0ul;
-  Clock::time_point emptied_at_;
+  platform::EmptyMark emptied_;  // receive() left the socket empty
   std::map<std::uint16_t, std::unique_ptr<Card>> cards_;
   Card* last_ = nullptr;
   std::map<std::uint16_t, RemoteBoard*> boards_;
@@ -319,8 +317,7 @@ void SocketCardBackend::pump(bool force) {
   out_at_pump_ = out_.size();
   // The socket read empty since the last wait, moments ago: the next wait
   // sees what comes (and a stalled access waits on the socket itself).
-  if (!force && emptied_wait_ == platform::idle_waits() && Clock::now() - emptied_at_ < std::chrono::milliseconds(2))
-    return;
+  if (!force && emptied_.fresh()) return;
   receive();
   // A message is sent whole: one that arrived in part is on its way.
   if (in_pos_ < in_.size()) wait([this] { return in_pos_ == in_.size(); });
@@ -339,8 +336,7 @@ void SocketCardBackend::receive() {
     in_.append(buf, std::size_t(r));
     if (std::size_t(r) < sizeof buf) break;
   }
-  emptied_wait_ = platform::idle_waits();
-  emptied_at_ = Clock::now();
+  emptied_.set();
   wire::Message m;
   while (wire::next(in_, &in_pos_, &m)) dispatch(m);
   in_.erase(0, in_pos_);
