@@ -14,7 +14,7 @@
 #include "platform/input.h"
 #include "platform/ports.h"
 #include "platform/terminal.h"
-#include "sim/host_ports.h"
+#include "card/host_ports.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
   host::frontend.close_screen = close_screen;
   host::frontend.fatal_out = fatal_out;
   // The card is opened when the command line names a board on it.
-  host::frontend.open_card = sim::open_host_ports;
+  host::frontend.open_card = card::open_host_ports;
   con::argv_ = argv;
   host::process_args(argc, argv);
   host::refuse_without_boards("hostcon");

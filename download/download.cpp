@@ -12,7 +12,7 @@
 #include "platform/about.h"
 #include "platform/clock.h"
 #include "platform/ports.h"
-#include "sim/card_socket.h"
+#include "card/card_socket.h"
 
 namespace download {
 namespace {
@@ -296,7 +296,7 @@ int tool_main(int argc, char** argv, const DL_PROGRAM& program, std::FILE* out, 
     std::fprintf(err, "Bad target address: %s\n", board);
     return 1;
   }
-  platform::set_card_socket_client(sim::card_socket_client);
+  platform::set_card_socket_client(card::card_socket_client);
   if (platform::ports_open(nullptr, t.prog) != 0) return 1;
   t.live = program.live_progress && isatty(fileno(err));
   t.started_ms = platform::now_ms();

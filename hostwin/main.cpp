@@ -18,7 +18,7 @@
 #include "platform/terminal.h"
 #include "protosw/vdifs.h"
 #include "session/session.h"
-#include "sim/host_ports.h"
+#include "card/host_ports.h"
 
 namespace {
 
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
   win::history_hooks.sw_running = [] { return session::vexil_sw_run != 0; };
   win::history_hooks.replay_ended = replay_ended;
   // The card is opened when the command line names a board on it.
-  host::frontend.open_card = sim::open_host_ports;
+  host::frontend.open_card = card::open_host_ports;
   host::process_args(argc, argv);
   host::refuse_without_boards("hostwin");
   host::host_open_files();

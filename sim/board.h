@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "sim/console.h"
-#include "sim/edge.h"
+#include "card/edge.h"
 #include "sim/memory.h"
 
 namespace sim {
@@ -47,7 +47,7 @@ struct Faults {
   int oversize_next = 0;
 };
 
-class Board final : public BoardEdge {
+class Board final : public card::BoardEdge {
  public:
   explicit Board(int number, std::unique_ptr<Console> console = nullptr);
 

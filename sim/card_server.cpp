@@ -97,29 +97,29 @@ void CardServer::serve(const std::vector<pollfd>& fds, std::size_t first) {
       if (std::size_t(r) < sizeof buf) break;  // all there was; the next poll tells of more
     }
     std::size_t pos = 0;
-    wire::Message m;
-    while (c.fd >= 0 && wire::next(c.in, &pos, &m)) handle(c, m);
+    card::wire::Message m;
+    while (c.fd >= 0 && card::wire::next(c.in, &pos, &m)) handle(c, m);
     c.in.erase(0, pos);
     if (gone || c.closed || c.fd < 0) drop(c);
   }
   pump();
 }
 
-void CardServer::handle(Client& c, const wire::Message& m) {
-  if (m.type == wire::kHello) {
-    if (m.payload.size() != sizeof wire::kMagic - 1 ||
-        std::memcmp(m.payload.data(), wire::kMagic, m.payload.size()) != 0) {
+void CardServer::handle(Client& c, const card::wire::Message& m) {
+  if (m.type == card::wire::kHello) {
+    if (m.payload.size() != sizeof card::wire::kMagic - 1 ||
+        std::memcmp(m.payload.data(), card::wire::kMagic, m.payload.size()) != 0) {
       ::close(c.fd);  // another protocol: nothing it says can be read
       c.fd = -1;
       return;
     }
     c.hello = true;
-    wire::append(c.out, wire::kHello, 0,
-                 {reinterpret_cast<const std::uint8_t*>(wire::kMagic), sizeof wire::kMagic - 1});
+    card::wire::append(c.out, card::wire::kHello, 0,
+                 {reinterpret_cast<const std::uint8_t*>(card::wire::kMagic), sizeof card::wire::kMagic - 1});
     return;
   }
   if (!c.hello) return;
-  if (m.type == wire::kOpen) {
+  if (m.type == card::wire::kOpen) {
     open_card(c, std::uint16_t(m.addr & ~7u));
     return;
   }
@@ -127,7 +127,7 @@ void CardServer::handle(Client& c, const wire::Message& m) {
   Board* b = hs == c.slots.end() ? nullptr : board_at(m.addr);
   if (!b) return;
   switch (m.type) {
-    case wire::kData:
+    case card::wire::kData:
       for (std::uint8_t byte : m.payload) {
         ++hs->second.received;
         // Credit keeps the host within what the board takes; a second host
@@ -136,29 +136,29 @@ void CardServer::handle(Client& c, const wire::Message& m) {
       }
       grant(c, m.addr, hs->second, *b);
       break;
-    case wire::kTook: {
+    case card::wire::kTook: {
       Output& o = outputs_[m.addr];
       if (o.owner != &c) break;
-      const std::uint32_t n = std::min(wire::get_u32(m.payload), o.sent);
+      const std::uint32_t n = std::min(card::wire::get_u32(m.payload), o.sent);
       for (std::uint32_t i = 0; i < n && b->tx_ready(); ++i) b->tx_pop();
       o.sent -= n;
       break;
     }
-    case wire::kReset: {
+    case card::wire::kReset: {
       b->reset_line();
       Output& o = outputs_[m.addr];
       o.sent = 0;
       o.stuck_sent = false;
-      wire::append(c.out, wire::kReset, m.addr);
+      card::wire::append(c.out, card::wire::kReset, m.addr);
       // Every other host of the board hears of it: the owner drops what it
       // holds of its output, a download tool knows its load was cut.
       for (auto& other : clients_)
         if (other.get() != &c && other->fd >= 0 && other->slots.count(m.addr))
-          wire::append(other->out, wire::kReset, m.addr);
+          card::wire::append(other->out, card::wire::kReset, m.addr);
       grant(c, m.addr, hs->second, *b);
       break;
     }
-    case wire::kAbort:
+    case card::wire::kAbort:
       b->abort_line();
       break;
     default:
@@ -167,11 +167,11 @@ void CardServer::handle(Client& c, const wire::Message& m) {
 }
 
 void CardServer::open_card(Client& c, std::uint16_t base) {
-  Card& card = cards_.card(base);
+  card::Card& card = cards_.card(base);
   std::uint8_t mask = 0;
   for (int z = 0; z < 8; ++z)
     if (card.board(z)) mask = std::uint8_t(mask | 1u << z);
-  wire::append(c.out, wire::kPresent, base, std::span<const std::uint8_t>(&mask, 1));
+  card::wire::append(c.out, card::wire::kPresent, base, std::span<const std::uint8_t>(&mask, 1));
   for (int z = 0; z < 8; ++z) {
     Board* b = card.board(z);
     if (!b) continue;
@@ -185,16 +185,16 @@ void CardServer::open_card(Client& c, std::uint16_t base) {
 
 void CardServer::grant(Client& c, std::uint16_t addr, HostSlot& hs, Board& b) {
   const long room = b.rx_room();
-  const bool final = room >= 0 && room <= long(wire::kInputWindow);
-  const std::uint32_t limit = hs.received + (final ? std::uint32_t(room) : wire::kInputWindow);
+  const bool final = room >= 0 && room <= long(card::wire::kInputWindow);
+  const std::uint32_t limit = hs.received + (final ? std::uint32_t(room) : card::wire::kInputWindow);
   // Credit goes out in steps of half the window, or at once when the board
   // limits it.
-  if (final == hs.final && (final ? limit == hs.limit : limit - hs.limit < wire::kInputWindow / 2)) return;
+  if (final == hs.final && (final ? limit == hs.limit : limit - hs.limit < card::wire::kInputWindow / 2)) return;
   hs.limit = limit;
   hs.final = final;
   const std::uint8_t v[5] = {std::uint8_t(limit >> 24), std::uint8_t(limit >> 16), std::uint8_t(limit >> 8),
                              std::uint8_t(limit), std::uint8_t(final)};
-  wire::append(c.out, wire::kCredit, addr, v);
+  card::wire::append(c.out, card::wire::kCredit, addr, v);
 }
 
 void CardServer::send_output(std::uint16_t addr, Board& b, Output& o) {
@@ -202,16 +202,16 @@ void CardServer::send_output(std::uint16_t addr, Board& b, Output& o) {
   const long stick = b.faults.stick_request_after;
   // Bytes the board lets go of; a stuck byte follows them alone.
   const std::size_t normal = stick < 0 ? pending.size() : std::min(pending.size(), std::size_t(stick));
-  const std::size_t cap = std::min<std::size_t>(normal, wire::kOutputWindow);
+  const std::size_t cap = std::min<std::size_t>(normal, card::wire::kOutputWindow);
   while (o.sent < cap) {
-    const std::size_t n = std::min<std::size_t>(cap - o.sent, wire::kMaxPayload);
+    const std::size_t n = std::min<std::size_t>(cap - o.sent, card::wire::kMaxPayload);
     const bool last = o.sent + n == cap;
     const bool more = last && cap < normal;
-    wire::append(o.owner->out, more ? wire::kDataMore : wire::kData, addr, pending.subspan(o.sent, n));
+    card::wire::append(o.owner->out, more ? card::wire::kDataMore : card::wire::kData, addr, pending.subspan(o.sent, n));
     o.sent += std::uint32_t(n);
   }
   if (stick >= 0 && o.sent == std::size_t(stick) && pending.size() > o.sent && !o.stuck_sent) {
-    wire::append(o.owner->out, wire::kStuck, addr, pending.subspan(o.sent, 1));
+    card::wire::append(o.owner->out, card::wire::kStuck, addr, pending.subspan(o.sent, 1));
     o.stuck_sent = true;
   }
 }

@@ -1,4 +1,4 @@
-// ternasim's end of the card socket (the wire form is in sim/card_socket.h).
+// ternasim's end of the card socket (the wire form is in card/card_socket.h).
 #pragma once
 #include <map>
 #include <memory>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/card_socket.h"
+#include "card/card_socket.h"
 #include "sim/inprocess.h"
 
 namespace sim {
@@ -54,7 +54,7 @@ class CardServer {
     bool stuck_sent = false;
   };
   Board* board_at(std::uint16_t addr);
-  void handle(Client& c, const wire::Message& m);
+  void handle(Client& c, const card::wire::Message& m);
   void open_card(Client& c, std::uint16_t base);
   void grant(Client& c, std::uint16_t addr, HostSlot& hs, Board& b);
   void send_output(std::uint16_t addr, Board& b, Output& o);

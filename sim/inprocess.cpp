@@ -7,21 +7,25 @@
 
 #include "platform/clock.h"
 
-namespace sim {
-
-void Card::attach(int zeb, std::unique_ptr<Board> b) {
+// The card keeps its in-process boards by pointer as well as by edge; it
+// knows them only by declaration, so the attach that needs the whole Board
+// lives with the boards.
+void card::Card::attach(int zeb, std::unique_ptr<sim::Board> b) {
   Slot& s = slots_[std::size_t(zeb & 7)];
   s.board = b.get();
   s.edge = std::move(b);
 }
 
-std::unique_ptr<Card> make_card(std::uint16_t base) {
-  auto c = std::make_unique<Card>(base);
+namespace sim {
+
+
+std::unique_ptr<card::Card> make_card(std::uint16_t base) {
+  auto c = std::make_unique<card::Card>(base);
   for (int zeb = 0; zeb < 8; ++zeb) c->attach(zeb, std::make_unique<Board>(zeb));
   return c;
 }
 
-Card& CardBackend::find_card(std::uint16_t base) {
+card::Card& CardBackend::find_card(std::uint16_t base) {
   auto& slot = cards_[base];
   if (!slot) {
     slot = make_card(base);

@@ -10,7 +10,7 @@
 
 #include "platform/ports.h"
 #include "sim/board.h"
-#include "sim/card.h"
+#include "card/card.h"
 
 namespace sim {
 
@@ -25,7 +25,7 @@ class CardBackend final : public platform::PortBackend {
   int next_event_ms() override;
 
   // The card at base (created on first use).
-  Card& card(std::uint16_t base) {
+  card::Card& card(std::uint16_t base) {
     if (last_ && last_->base() == base) return *last_;
     return find_card(base);
   }
@@ -37,9 +37,9 @@ class CardBackend final : public platform::PortBackend {
   std::string first_text;
 
  private:
-  Card& find_card(std::uint16_t base);
-  std::map<std::uint16_t, std::unique_ptr<Card>> cards_;
-  Card* last_ = nullptr;
+  card::Card& find_card(std::uint16_t base);
+  std::map<std::uint16_t, std::unique_ptr<card::Card>> cards_;
+  card::Card* last_ = nullptr;
 };
 
 // Factory for platform::ports_open. With TERNA_SIM_TEXT=FILE, board 0 of
@@ -50,6 +50,6 @@ std::unique_ptr<platform::PortBackend> make_card_backend();
 // The whole of the file at path into *text; false with *error otherwise.
 bool read_text_file(const std::string& path, std::string* text, std::string* error);
 // A new card at base with a monitor board in every slot.
-std::unique_ptr<Card> make_card(std::uint16_t base);
+std::unique_ptr<card::Card> make_card(std::uint16_t base);
 
 }  // namespace sim

@@ -256,7 +256,7 @@ int main(int argc, char** argv) {
   sim::CardBackend cards;
   sim::CardServer server(cards);
   if (!card_path.empty()) {
-    sim::Card& c = cards.card(std::uint16_t(base));
+    card::Card& c = cards.card(std::uint16_t(base));
     for (int z = boards; z < 8; ++z) c.attach(z, nullptr);
     for (int z = 0; z < boards && ram_mib > 0; ++z) c.board(z)->set_memory_size(std::uint32_t(ram_mib) << 20);
     if (claim_socket_path(card_path) != 0) return 1;
@@ -297,7 +297,7 @@ int main(int argc, char** argv) {
 
   auto dump_all = [&] {
     if (dump_path.empty()) return;
-    cards.for_each_card([&](sim::Card& c) {
+    cards.for_each_card([&](card::Card& c) {
       char suffix[32];
       for (int z = 0; z < 8; ++z) {
         if (!c.board(z)) continue;
@@ -366,7 +366,7 @@ int main(int argc, char** argv) {
     const std::int64_t t = platform::now_ms();
     for (auto& l : links) l->pump(t);
     // Time-driven board work on the card, then its output to the hosts.
-    cards.for_each_card([&](sim::Card& c) { c.step_all(t); });
+    cards.for_each_card([&](card::Card& c) { c.step_all(t); });
     server.pump();
   }
   dump_all();

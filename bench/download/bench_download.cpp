@@ -25,7 +25,7 @@
 
 #include "download/download.h"
 #include "platform/ports.h"
-#include "sim/card_socket.h"
+#include "card/card_socket.h"
 #include "sim/inprocess.h"
 
 namespace {
@@ -128,7 +128,7 @@ void BM_SrloadIntoTernasim(benchmark::State& state) {
     std::_Exit(127);
   }
   for (int i = 0; i < 200 && ::access(sock.c_str(), F_OK) != 0; ++i) ::usleep(10000);
-  platform::set_card_socket_client(sim::card_socket_client);
+  platform::set_card_socket_client(card::card_socket_client);
   double best = 1e9, best_peer = 1e9;
   const std::string peer = "srec_cat " + g_srec + " -motorola -o " + g_dir + "/out.bin -binary 2>/dev/null";
   for (auto _ : state) {

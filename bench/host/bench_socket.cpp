@@ -20,7 +20,7 @@
 #include "platform/idle.h"
 #include "platform/ports.h"
 #include "sim/board.h"
-#include "sim/card_socket.h"
+#include "card/card_socket.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ int main() {
     std::_Exit(127);
   }
   for (int i = 0; i < 200 && ::access(sock.c_str(), F_OK) != 0; ++i) ::usleep(10000);
-  platform::set_card_socket_client(sim::card_socket_client);
+  platform::set_card_socket_client(card::card_socket_client);
   std::string error;
   auto backend = platform::connect_card_socket(sock, &error);
   if (!backend) {

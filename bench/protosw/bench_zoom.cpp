@@ -20,7 +20,7 @@
 #include "protosw/vstruct.h"
 #include "session/session.h"
 #include "sim/board.h"
-#include "sim/card.h"
+#include "card/card.h"
 #include "sim/inprocess.h"
 #include "sim/monitor.h"
 

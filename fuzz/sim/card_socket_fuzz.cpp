@@ -12,7 +12,7 @@
 
 #include "platform/clock.h"
 #include "sim/card_server.h"
-#include "sim/card_socket.h"
+#include "card/card_socket.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ std::string messages(const std::uint8_t* data, std::size_t size) {
     std::size_t n = data[i + 2];
     i += 3;
     if (n > size - i) n = size - i;
-    sim::wire::append(out, type, addr, {data + i, n});
+    card::wire::append(out, type, addr, {data + i, n});
     i += n;
   }
   return out;
@@ -36,8 +36,8 @@ std::string messages(const std::uint8_t* data, std::size_t size) {
 
 std::string hello() {
   std::string h;
-  sim::wire::append(h, sim::wire::kHello, 0,
-                    {reinterpret_cast<const std::uint8_t*>(sim::wire::kMagic), sizeof sim::wire::kMagic - 1});
+  card::wire::append(h, card::wire::kHello, 0,
+                    {reinterpret_cast<const std::uint8_t*>(card::wire::kMagic), sizeof card::wire::kMagic - 1});
   return h;
 }
 
@@ -54,7 +54,7 @@ void server_side(const std::uint8_t* data, std::size_t size) {
   sim::CardServer server(*cards);
   server.adopt(sv[0]);
   std::string in = hello();
-  sim::wire::append(in, sim::wire::kOpen, 0x300);
+  card::wire::append(in, card::wire::kOpen, 0x300);
   in += messages(data, size);
   (void)!::send(sv[1], in.data(), in.size(), 0);
   ::shutdown(sv[1], SHUT_WR);
@@ -73,12 +73,12 @@ void host_side(const std::uint8_t* data, std::size_t size) {
   if (::socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0) return;
   std::string in = hello();
   const std::uint8_t all = 0xFF;
-  sim::wire::append(in, sim::wire::kPresent, 0x300, {&all, 1});
+  card::wire::append(in, card::wire::kPresent, 0x300, {&all, 1});
   in += messages(data, size);
   (void)!::send(sv[1], in.data(), in.size(), 0);
   ::shutdown(sv[1], SHUT_WR);  // whatever waits for more sees the end
   std::string error;
-  auto card = sim::card_socket_client(sv[0], &error);
+  auto card = card::card_socket_client(sv[0], &error);
   if (card) {
     // A little of the link driver's traffic: select, status, strobe, data.
     for (int i = 0; i < 64; ++i) {

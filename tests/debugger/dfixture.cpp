@@ -7,7 +7,7 @@
 #include "host/host.h"
 #include "host/seam.h"
 #include "platform/ports.h"
-#include "sim/card.h"
+#include "card/card.h"
 #include "sim/inprocess.h"
 #include "protosw/vdifs.h"
 

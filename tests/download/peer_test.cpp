@@ -9,7 +9,7 @@
 
 #include "fixture.h"
 #include "platform/ports.h"
-#include "sim/card_socket.h"
+#include "card/card_socket.h"
 
 namespace {
 
@@ -174,7 +174,7 @@ TEST(PeerProcess, HardResetByAnotherHostFailsTheLoad) {
     if (load > 0) {
       ::usleep(300 * 1000);
       loading = ::waitpid(load, &status, WNOHANG) == 0;
-      platform::set_card_socket_client(sim::card_socket_client);
+      platform::set_card_socket_client(card::card_socket_client);
       std::string error;
       auto other = platform::connect_card_socket(dir + "zic", &error);
       EXPECT_TRUE(other) << error;

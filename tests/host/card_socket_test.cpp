@@ -24,7 +24,7 @@
 #include "platform/idle.h"
 #include "platform/ports.h"
 #include "sim/card_server.h"
-#include "sim/card_socket.h"
+#include "card/card_socket.h"
 #include "sim/inprocess.h"
 
 namespace {
@@ -35,7 +35,7 @@ using Clock = std::chrono::steady_clock;
 class ServerThread {
  public:
   ServerThread() {
-    platform::set_card_socket_client(sim::card_socket_client);
+    platform::set_card_socket_client(card::card_socket_client);
     static int n = 0;
     path = ::testing::TempDir() + "card-" + std::to_string(::getpid()) + "-" + std::to_string(++n);
     std::string error;
@@ -85,7 +85,7 @@ class ServerThread {
       ::poll(fds.data(), nfds_t(fds.size()), timeout);
       server.serve(fds, 0);
       const std::int64_t now = platform::now_ms();
-      cards.for_each_card([&](sim::Card& c) { c.step_all(now); });
+      cards.for_each_card([&](card::Card& c) { c.step_all(now); });
       server.pump();
     }
   }
@@ -385,15 +385,15 @@ TEST(CardSocket, BytesOfAHostThatClosedReachTheBoardThoughItsOutputCannotGo) {
   std::snprintf(sa.sun_path, sizeof sa.sun_path, "%s", path.c_str());
   ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
   std::string out;
-  sim::wire::append(out, sim::wire::kHello, 0,
-                    {reinterpret_cast<const std::uint8_t*>(sim::wire::kMagic), sizeof sim::wire::kMagic - 1});
-  sim::wire::append(out, sim::wire::kOpen, 0x300);
+  card::wire::append(out, card::wire::kHello, 0,
+                    {reinterpret_cast<const std::uint8_t*>(card::wire::kMagic), sizeof card::wire::kMagic - 1});
+  card::wire::append(out, card::wire::kOpen, 0x300);
   ASSERT_EQ(::send(fd, out.data(), out.size(), 0), ssize_t(out.size()));
   for (int i = 0; i < 3; ++i) turn();  // accepted, hello and open answered
 
   const std::vector<std::uint8_t> load = {0, 0, 0, 3, 0, 0, 0x40, 0, 0, 0, 0, 0};  // "done, start at 4000"
   out.clear();
-  sim::wire::append(out, sim::wire::kData, 0x300, load);
+  card::wire::append(out, card::wire::kData, 0x300, load);
   ASSERT_EQ(::send(fd, out.data(), out.size(), 0), ssize_t(out.size()));
   ::close(fd);
   board.console_write("output for a host that is gone\r\n");

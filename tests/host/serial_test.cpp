@@ -27,7 +27,7 @@
 #include "platform/idle.h"
 #include "platform/ports.h"
 #include "platform/serial.h"
-#include "sim/card_socket.h"
+#include "card/card_socket.h"
 
 namespace {
 
@@ -298,7 +298,7 @@ TEST_F(Ternasim, CardSocketCarriesTheHandshakeAndReset) {
   start({"--card", sock, "--boards", "2"});
   ASSERT_NE(banner.find(sock), std::string::npos) << banner;
   setenv("TERNA_ZIC", ("unix:" + sock).c_str(), 1);
-  platform::set_card_socket_client(sim::card_socket_client);
+  platform::set_card_socket_client(card::card_socket_client);
   ASSERT_EQ(platform::ports_open(nullptr), 0);
   host::reset_state();
   console_text.clear();

@@ -39,16 +39,16 @@ TEST(SettledPorts, EveryReadThroughThePortLayerIsTheCardsOwn) {
     const int what = pick(100);
     if (what < 30) {
       // The host's handshake lines: acknowledge or strobe up or down.
-      control = std::uint8_t(control ^ (pick(2) ? sim::kCtlAck : sim::kCtlStrobe));
+      control = std::uint8_t(control ^ (pick(2) ? card::kCtlAck : card::kCtlStrobe));
       out(kBase, control);
     } else if (what < 34) {
       control = std::uint8_t((pick(3) & 7) << 4);  // another board
       out(kBase, control);
     } else if (what < 35) {
-      out(kBase, std::uint8_t(control | (pick(2) ? sim::kCtlReset : sim::kCtlAbort)));
+      out(kBase, std::uint8_t(control | (pick(2) ? card::kCtlReset : card::kCtlAbort)));
       out(kBase, control);
     } else if (what < 36) {
-      out(kBase + 2, std::uint8_t(pick(2) ? sim::kCtl2HardReset : 0));
+      out(kBase + 2, std::uint8_t(pick(2) ? card::kCtl2HardReset : 0));
     } else if (what < 40) {
       out(kBase, control);  // the same value again
     } else if (what < 45) {

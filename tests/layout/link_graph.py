@@ -8,7 +8,8 @@ import sys
 
 # Library -> libraries it must never reach, directly or through others.
 FORBIDDEN = {
-    "platform": {"host", "win", "session", "debugger", "protosw", "console", "sim"},
+    "platform": {"card", "host", "win", "session", "debugger", "protosw", "console", "sim"},
+    "card": {"host", "win", "session", "debugger", "protosw", "console", "sim"},
     "host": {"win", "session", "debugger", "protosw", "console", "sim"},
     "win": {"host", "session", "debugger", "protosw", "console", "sim"},
     "session": {"debugger", "protosw", "console"},

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-namespace sim {
+namespace card {
 
 // What a card slot sees of the board plugged into it: the byte lines both
 // ways, the reset and abort lines, and the board's own time. The board
@@ -25,4 +25,4 @@ class BoardEdge {
   virtual bool has_output() const = 0;
 };
 
-}  // namespace sim
+}  // namespace card

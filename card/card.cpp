@@ -1,9 +1,9 @@
 // Register-level model of the ZIC card and its two byte handshakes.
-#include "sim/card.h"
+#include "card/card.h"
 
 #include "platform/clock.h"
 
-namespace sim {
+namespace card {
 
 void Card::offer(Slot& s) {
   if (!s.request && !s.wait_ack_drop && s.edge && s.edge->tx_offer(&s.latch)) s.request = true;
@@ -113,4 +113,4 @@ bool Card::any_request() const {
   return false;
 }
 
-}  // namespace sim
+}  // namespace card

@@ -1,6 +1,6 @@
 // The card socket: ternasim serves its boards on a Unix-domain socket, and
 // a host that names it (TERNA_ZIC=unix:PATH) runs the card model itself,
-// the same sim::Card as the in-process card, with each slot's board behind
+// the same card::Card as the in-process card, with each slot's board behind
 // the socket. Only what crosses the card's edge travels: the bytes each
 // board sends and takes, and its reset and abort lines, in batched
 // messages with credit both ways, so that port accesses stay in the host.
@@ -34,7 +34,7 @@
 
 #include "platform/ports.h"
 
-namespace sim {
+namespace card {
 
 namespace wire {
 constexpr std::uint8_t kHello = 'H';
@@ -73,4 +73,4 @@ bool next(const std::string& in, std::size_t* pos, Message* m);
 // over a connected socket (it takes fd): the hello is exchanged here.
 std::unique_ptr<platform::PortBackend> card_socket_client(int fd, std::string* error);
 
-}  // namespace sim
+}  // namespace card

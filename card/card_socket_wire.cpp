@@ -1,7 +1,7 @@
 // Message framing of the card socket, shared by both ends.
-#include "sim/card_socket.h"
+#include "card/card_socket.h"
 
-namespace sim::wire {
+namespace card::wire {
 
 void append(std::string& out, std::uint8_t type, std::uint16_t addr, std::span<const std::uint8_t> payload) {
   const std::size_t n = payload.size();
@@ -33,4 +33,4 @@ bool next(const std::string& in, std::size_t* pos, Message* m) {
   return true;
 }
 
-}  // namespace sim::wire
+}  // namespace card::wire

@@ -15,10 +15,10 @@
 #include <unistd.h>
 
 #include "platform/idle.h"
-#include "sim/card.h"
-#include "sim/card_socket.h"
+#include "card/card.h"
+#include "card/card_socket.h"
 
-namespace sim {
+namespace card {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -411,4 +411,4 @@ std::unique_ptr<platform::PortBackend> card_socket_client(int fd, std::string* e
   return backend;
 }
 
-}  // namespace sim
+}  // namespace card

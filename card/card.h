@@ -18,11 +18,15 @@
 #include <memory>
 
 #include "platform/ports.h"
-#include "sim/edge.h"
+#include "card/edge.h"
 
+// A board of this process (the simulator's own), known here only by pointer,
+// so that the in-process card can reach its boards directly.
 namespace sim {
-
 class Board;
+}
+
+namespace card {
 
 constexpr std::uint8_t kCtlAbort = 0x01;
 constexpr std::uint8_t kCtlStrobe = 0x02;
@@ -39,14 +43,14 @@ class Card {
 
   std::uint16_t base() const { return base_; }
   // A board in slot zeb (nullptr: an empty slot).
-  void attach(int zeb, std::unique_ptr<Board> b);
+  void attach(int zeb, std::unique_ptr<sim::Board> b);
   // Something else at the slot's edge (a board behind the card socket).
   void attach_edge(int zeb, std::unique_ptr<BoardEdge> e) {
     Slot& s = slots_[std::size_t(zeb & 7)];
     s.board = nullptr;
     s.edge = std::move(e);
   }
-  Board* board(int zeb) { return slots_[std::size_t(zeb & 7)].board; }
+  sim::Board* board(int zeb) { return slots_[std::size_t(zeb & 7)].board; }
   BoardEdge* edge(int zeb) { return slots_[std::size_t(zeb & 7)].edge.get(); }
 
   // offset 0-2 from the base; other offsets read 0xFF and are counted.
@@ -101,7 +105,7 @@ class Card {
  private:
   struct Slot {
     std::unique_ptr<BoardEdge> edge;
-    Board* board = nullptr;  // edge, when it is a board of this process
+    sim::Board* board = nullptr;  // edge, when it is a board of this process
     bool request = false;    // board request line
     bool ack = false;        // board acknowledge line
     bool wait_ack_drop = false;
@@ -133,4 +137,4 @@ class Card {
   std::uint8_t data_in_ = 0;
 };
 
-}  // namespace sim
+}  // namespace card
