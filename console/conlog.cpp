@@ -13,6 +13,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "host/mng/confine.h"
+
 namespace con {
 
 namespace {
@@ -102,6 +104,7 @@ void conlog_attach(std::FILE* f) {
   lg.f = f;
   lg.owned = false;
   g_pending_fd = fileno(f);
+  host::files_protect(f);  // the board's file services never open it
 }
 
 int conlog_open(const char* path) {
@@ -119,6 +122,7 @@ void conlog_close() {
   if (lg.f) end_line();
   g_pending_fd = -1;
   set_pending_len(0);
+  host::files_unprotect(lg.f);
   if (lg.f && lg.owned) std::fclose(lg.f);
   lg = ConLog{};
 }

@@ -104,18 +104,31 @@ int open_file(MSG* m, const char* mode) {
   std::uint32_t handle = 0;
   FileTable& t = files();
   std::FILE* f = nullptr;
-  int err = 0;
+  int err = 0, fd = -1;
   if (t.open.size() >= std::size_t(kMaxBoardFiles)) {
     err = EMFILE;
     warn("Warning: file request %x (%s) refused: %d files are open for the board\n", type, printable(name).c_str(),
          kMaxBoardFiles);
-  } else if (int fd = open_beneath(name.c_str(), mode); fd < 0) {
+  } else if (Refusal why; (fd = open_beneath(name.c_str(), mode, &why)) < 0) {
     err = errno;
-    if (err == EXDEV)
-      warn("Warning: file request %x (%s) refused: outside the files root %s\n", type, printable(name).c_str(),
-           files_root_name().c_str());
-    else if (err == EINVAL)
-      warn("Warning: file request %x (%s) refused: not a regular file\n", type, printable(name).c_str());
+    const std::string shown = printable(name);
+    switch (why) {
+      case Refusal::Outside:
+        warn("Warning: file request %x (%s) refused: outside the files root %s\n", type, shown.c_str(),
+             files_root_name().c_str());
+        break;
+      case Refusal::NotRegular:
+        warn("Warning: file request %x (%s) refused: not a regular file\n", type, shown.c_str());
+        break;
+      case Refusal::HostFile:
+        warn("Warning: file request %x (%s) refused: one of the host's own files\n", type, shown.c_str());
+        break;
+      case Refusal::DotName:
+        warn("Warning: file request %x (%s) refused: a name beginning with a dot\n", type, shown.c_str());
+        break;
+      case Refusal::None:
+        break;
+    }
   } else if (!(f = ::fdopen(fd, mode))) {
     err = errno;
     ::close(fd);

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "host/mng/confine.h"
+
 namespace host {
 
 namespace {
@@ -217,6 +219,7 @@ void pcap_attach(std::FILE* f, const char* application) {
   pcap_close();
   st.f = f;
   st.owned = false;
+  files_protect(f);  // the board's file services never open it
   if (f) write_section(application);
 }
 
@@ -232,6 +235,7 @@ int pcap_open(const char* path, const char* application) {
 }
 
 void pcap_close() {
+  files_unprotect(st.f);
   if (st.f && st.owned) std::fclose(st.f);
   st.f = nullptr;
   st.owned = false;

@@ -136,6 +136,11 @@ def main():
             status, _ = open_file(line, "inside.txt", 100 + n)
             refused += status != 0
         log(f"70 opens refused {refused}")
+    elif scenario == "ownfiles":
+        # The host's own files and the user's dot-files, from the host's folder.
+        for n, name in enumerate(["vexil.ev", "VEXIL.ERR", "VEXILbug.hst", "gui.hst", ".bashrc", "a/../.profile"]):
+            status, handle = open_file(line, name, 30 + n, 0x7005)
+            log(f"write {name} status {status} handle {handle}")
     elif scenario == "target":
         # Console output that names board 127 as the target.
         line.send(0x0200, b"\x89\x7fboard 127 asked\r\n")

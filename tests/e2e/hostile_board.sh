@@ -69,6 +69,22 @@ keys C-x
 gone 0
 t kill-server
 
+# --- the host's own files and dot-files, from the host's own folder ---
+mkdir -p "$E2E_TMP/a"
+board ownfiles
+start_pane TERNA_COM1=$PTY "$HOSTCON COM1; echo rc=\$?"
+leave_legend
+for name in vexil.ev VEXIL.ERR VEXILbug.hst gui.hst .bashrc a/../.profile; do
+  board_says "write $name status 1 handle 0"
+done
+# The first refusal still there: VEXIL.ERR did not truncate the log.
+grep -qF "Warning: file request 7005 (vexil.ev) refused: one of the host's own files" "$err" || fail "vexil.ev not refused"
+grep -qF "Warning: file request 7005 (.bashrc) refused: a name beginning with a dot" "$err" || fail ".bashrc not refused"
+ls -a "$E2E_TMP" | grep -qiE '^(\.bashrc|\.profile|VEXILbug\.hst|gui\.hst)$' && fail "a refused file was made"
+keys C-x
+gone 0
+t kill-server
+
 # --- a target board the command line did not name, then abort ---
 board target
 start_pane TERNA_COM1=$PTY "$HOSTCON COM1; echo rc=\$?"

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 
 #include "fixture.h"
 #include "host/mng/confine.h"
@@ -412,6 +413,73 @@ TEST_F(MngServices, OpensStayBeneathTheRootAndTakeRegularFilesOnly) {
   EXPECT_EQ(slurp(outside), "secret");
   EXPECT_EQ(::access((dir + "created-outside").c_str(), F_OK), -1);
   EXPECT_EQ(slurp(inside), "ok");
+}
+
+// Run from the folder where the host keeps its files, the board reaches
+// none of them (by any case or link) and no dot-file; the same names in a
+// folder of the board's own are plain files.
+TEST_F(MngServices, HostFilesAndDotNamesAreRefused) {
+  const std::string home = dir + "home";
+  ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((home + "/sub").c_str(), 0700), 0);
+  char back[PATH_MAX];
+  ASSERT_NE(::getcwd(back, sizeof back), nullptr);
+  ASSERT_EQ(::chdir(home.c_str()), 0);
+  std::FILE* log = std::fopen("vexil.ev", "w");
+  std::FILE* trace = std::fopen("frames.pcapng", "w");
+  std::fputs("entry\n", log);
+  std::fflush(log);
+  std::FILE* keep_ev = host::ev_file;
+  host::ev_file = log;
+  host::files_protect(trace);
+  for (const char* f : {"VEXILsw.hst", ".profile"}) std::fclose(std::fopen(f, "w"));
+  ASSERT_EQ(::symlink("vexil.ev", "log-link"), 0);
+  ASSERT_EQ(::symlink("../frames.pcapng", "sub/trace-link"), 0);
+  ASSERT_EQ(::symlink(".profile", "profile-link"), 0);
+  ASSERT_EQ(host::files_root_set(nullptr, nullptr), 0);
+  struct Case {
+    const char* name;
+    std::uint16_t type;
+    const char* warning;  // nullptr: opens
+  } cases[] = {
+      {"vexil.ev", 0x7005, "one of the host's own files"},
+      {"VEXIL.ERR", 0x7005, "one of the host's own files"},
+      {"vexilbug.HST", 0x7005, "one of the host's own files"},
+      {"vexilsw.hst", 0x7004, "one of the host's own files"},
+      {"gui.hst", 0x7005, "one of the host's own files"},
+      {"GUI-20270101-120000.txt", 0x7005, "one of the host's own files"},
+      {"log-link", 0x7003, "one of the host's own files"},
+      {"sub/trace-link", 0x7005, "one of the host's own files"},
+      {"frames.pcapng", 0x7004, "one of the host's own files"},
+      {".bashrc", 0x7005, "a name beginning with a dot"},
+      {".profile", 0x7004, "a name beginning with a dot"},
+      {"sub/.ssh/authorized_keys", 0x7005, "a name beginning with a dot"},
+      {"profile-link", 0x7005, "a name beginning with a dot"},
+      {"sub/vexil.ev", 0x7005, nullptr},
+      {"./plain.txt", 0x7005, nullptr},
+  };
+  for (const Case& c : cases) {
+    fresh_err();
+    Bytes name(c.name, c.name + std::strlen(c.name) + 1);
+    Reply r = request(c.type, name);
+    EXPECT_EQ(r.status, c.warning ? 1 : 0) << c.name;
+    if (c.warning) {
+      EXPECT_EQ(r.err_info, std::uint32_t(EACCES)) << c.name;
+      char want[128];
+      std::snprintf(want, sizeof want, "Warning: file request %x (%s) refused: %s\n", c.type, c.name, c.warning);
+      EXPECT_EQ(err(), want) << c.name;
+    }
+  }
+  host::mng_files_close();
+  host::files_unprotect(trace);
+  host::ev_file = keep_ev;
+  std::fclose(log);
+  std::fclose(trace);
+  EXPECT_EQ(slurp("vexil.ev"), "entry\n");
+  EXPECT_EQ(::access(".bashrc", F_OK), -1);
+  EXPECT_EQ(::access("gui.hst", F_OK), -1);
+  EXPECT_EQ(::access("sub/vexil.ev", F_OK), 0);
+  ASSERT_EQ(::chdir(back), 0);
 }
 
 TEST_F(MngServices, OpenFilesAreCappedAndAClosedOneMakesRoom) {
