@@ -1,21 +1,27 @@
 // Board memory: RAM from address 0, one contiguous block so that the CPU
 // emulator can map it directly. Accesses are big-endian, as on the board;
 // an address outside RAM reads as 0xFF and ignores writes (the caller can
-// tell with contains()).
+// tell with contains()). The block is reserved, not committed: a page takes
+// memory only once something touches it, so eight boards of 256 MiB cost
+// what their programs use.
 #pragma once
+#include <sys/mman.h>
+
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <new>
+#include <memory>
 
 namespace sim {
 
 class Memory {
  public:
   static constexpr std::uint32_t kDefaultSize = 1u << 20;  // 1 MiB
-  explicit Memory(std::uint32_t size = kDefaultSize) : ram_(size, 0) {}
+  explicit Memory(std::uint32_t size = kDefaultSize) : ram_(reserve(size)), size_(ram_ ? size : 0) {}
 
-  std::uint32_t size() const { return std::uint32_t(ram_.size()); }
+  std::uint32_t size() const { return size_; }
   bool contains(std::uint32_t addr, std::uint32_t len = 1) const {
-    return addr < ram_.size() && len <= ram_.size() - addr;
+    return addr < size_ && len <= size_ - addr;
   }
   std::uint8_t read8(std::uint32_t a) const { return contains(a) ? ram_[a] : 0xFF; }
   void write8(std::uint32_t a, std::uint8_t v) {
@@ -35,11 +41,26 @@ class Memory {
     write16(a, std::uint16_t(v >> 16));
     write16(a + 2, std::uint16_t(v));
   }
-  std::uint8_t* data() { return ram_.data(); }
-  const std::uint8_t* data() const { return ram_.data(); }
+  std::uint8_t* data() { return ram_.get(); }
+  const std::uint8_t* data() const { return ram_.get(); }
 
  private:
-  std::vector<std::uint8_t> ram_;
+  // Anonymous pages read as zero until written, which is the cleared RAM of
+  // a board at power-on.
+  struct Unmap {
+    std::size_t size;
+    void operator()(std::uint8_t* p) const { munmap(p, size); }
+  };
+  using Block = std::unique_ptr<std::uint8_t[], Unmap>;
+  static Block reserve(std::uint32_t size) {
+    if (size == 0) return Block(nullptr, Unmap{0});
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    return Block(static_cast<std::uint8_t*>(p), Unmap{size});
+  }
+
+  Block ram_;
+  std::uint32_t size_;
   std::uint64_t writes_ = 0;
 };
 
