@@ -318,24 +318,24 @@ static void default_poll_console(char* answer) {
 
 int com_loop(char* answer) {
   console_polled = 0;
-  // A structure answer has its length converted to board order by the first
-  // send; every further board polling in this pass gets it in host order again.
-  const bool record = answer && std::uint8_t(answer[0]) == kStructMark;
-  std::uint8_t record_len[2] = {0, 0};
-  if (record) std::memcpy(record_len, answer + 2, 2);
   for (int k = 0; k < num_boards; ++k) {
     CurrentBoard = std::int16_t(k);
     if (args[k].flags & kFailed) continue;
     if (read_msg(k) != 0) continue;
     switch (pmsg->code) {
-      case kCodeConsolePoll:
-        if (record) std::memcpy(answer + 2, record_len, 2);
+      case kCodeConsolePoll: {
+        // What the user typed is for the target board only: every other
+        // board that polls gets the empty answer, so that a command never
+        // changes a board the user did not address.
+        const bool target = k == TargetBoard;
+        char* mine = target ? answer : nullptr;
         if (frontend.poll_console)
-          frontend.poll_console(k, answer);
+          frontend.poll_console(k, mine);
         else
-          default_poll_console(answer);
-        console_polled = 1;
+          default_poll_console(mine);
+        if (target) console_polled = 1;
         break;
+      }
       case kCodeConsoleData:
         if (k == TargetBoard) {
           int r = frontend.check_output ? frontend.check_output(pmsg->data, pmsg->len) : 0;

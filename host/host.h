@@ -26,6 +26,7 @@ extern ARGS args[kMaxBoards];
 extern std::int16_t num_boards;
 extern std::int16_t CurrentBoard;
 extern std::int16_t TargetBoard;
+// The target board polled in the last pass and took its answer.
 extern std::int16_t console_polled;
 extern std::int16_t debugger_ready;
 extern std::uint8_t host_ver, host_rev;

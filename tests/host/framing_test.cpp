@@ -51,26 +51,44 @@ TEST_F(Framing, ConsoleDataOfOtherBoardsIsDroppedButTheirPollsAnswered) {
   EXPECT_EQ(console_text.find("VEXIL Monitor", 5), std::string::npos);
 }
 
-TEST_F(Framing, StructureAnswerCarriesItsOwnLengthToEveryPollingBoard) {
-  boards({"300", "0", "1"});
-  ASSERT_TRUE(run_until([&] { return board(0).polls_sent > 0 && board(1).polls_sent > 0; }));
-  host::com_loop(nullptr);  // both polls answered empty
-  platform::advance_ms(sim::kPollPaceMs + 1);
+// What the user typed goes to the target board alone, whichever board it
+// is; every other board that polls in the same pass gets the empty answer.
+TEST_F(Framing, AnswerReachesTheTargetBoardOnlyOthersGetTheEmptyAnswer) {
   std::vector<char> rec(300, 'x');
   rec[0] = char(0xA6);
   rec[1] = 5;
-  const std::uint16_t len = 0x0104;
-  std::memcpy(&rec[2], &len, 2);  // host order
-  host::com_loop(rec.data());
-  for (int b = 0; b < 2; ++b) {
-    ASSERT_FALSE(board(b).answers().empty());
-    const std::string& got = board(b).answers().back();
-    ASSERT_EQ(got.size(), 260u) << "board " << b;
-    EXPECT_EQ(std::uint8_t(got[2]), 0x01);
-    EXPECT_EQ(std::uint8_t(got[3]), 0x04);
+  const std::uint16_t host_order_len = 0x0104;
+  char text[] = "ms 5000 10\r";
+  for (int target : {0, 2}) {
+    for (bool record : {false, true}) {
+      SCOPED_TRACE("target " + std::to_string(target) + (record ? " record" : " text"));
+      TearDown();  // a fresh card and host for each case
+      SetUp();
+      boards({"300", "0", "1", "2"});
+      host::TargetBoard = std::int16_t(target);
+      ASSERT_TRUE(run_until([&] { return board(0).polls_sent > 0 && board(1).polls_sent > 0 && board(2).polls_sent > 0; }));
+      host::com_loop(nullptr);  // every poll answered empty
+      platform::advance_ms(sim::kPollPaceMs + 1);
+      std::memcpy(&rec[2], &host_order_len, 2);
+      std::size_t before[3];
+      for (int b = 0; b < 3; ++b) before[b] = board(b).answers().size();
+      host::com_loop(record ? rec.data() : text);
+      EXPECT_EQ(host::console_polled, 1);
+      for (int b = 0; b < 3; ++b) {
+        ASSERT_EQ(board(b).answers().size(), before[b] + 1) << "board " << b;
+        const std::string& got = board(b).answers().back();
+        if (b != target) {
+          EXPECT_EQ(got, "") << "board " << b;
+        } else if (record) {
+          ASSERT_EQ(got.size(), 260u);
+          EXPECT_EQ(std::uint8_t(got[2]), 0x01);  // length in board order
+          EXPECT_EQ(std::uint8_t(got[3]), 0x04);
+        } else {
+          EXPECT_EQ(got, text);
+        }
+      }
+    }
   }
-  EXPECT_EQ(std::uint8_t(rec[2]), 0x01);
-  EXPECT_EQ(std::uint8_t(rec[3]), 0x04);
 }
 
 // A management message the core routes nowhere (destination without bit 7)
