@@ -10,6 +10,7 @@
 #include "host/mng/modules.h"
 #include "host/seam.h"
 #include "platform/clock.h"
+#include "platform/cmdline.h"
 #include "platform/idle.h"
 #include "platform/input.h"
 #include "platform/ports.h"
@@ -37,12 +38,11 @@ void fatal_out(const char* text) { con::win.write(text); }
 
 void usage() {
   std::printf(
-      "Usage: hostcon [--pcap FILE] [--log FILE] [--files-root DIR] board...\n"
+      "Usage: hostcon [--pcap FILE] [--log FILE] [--files-root DIR] [--] board...\n"
       "\n"
       "The console host: the target board's console on this terminal, keystrokes\n"
       "to the board, trace and management messages into vexil.ev, errors into\n"
-      "vexil.err. It starts in its legend menu (Enter leaves it). Arguments\n"
-      "starting with - other than the options below are ignored with a warning.\n"
+      "vexil.err. It starts in its legend menu (Enter leaves it).\n"
       "\n"
       "Options:\n"
       "  -h, --help   this text\n"
@@ -53,6 +53,8 @@ void usage() {
       "               time, stamped with the host time and the board number\n"
       "  --files-root DIR  the folder that the board's file requests stay in\n"
       "               (default: the working directory)\n"
+      "  --           the end of the options: what follows is a board argument\n"
+      "A value is given as --opt VALUE or --opt=VALUE.\n"
       "\n"
       "%s"
       "\n"
@@ -72,12 +74,17 @@ void usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::set_program_name(argv[0]);
   if (host::info_option(argc, argv, "hostcon", usage)) return 0;
   const char* pcap_path = nullptr;
   const char* log_path = nullptr;
-  argc = host::take_file_option(argc, argv, "--pcap", &pcap_path);
-  if (argc >= 0) argc = host::take_file_option(argc, argv, "--log", &log_path);
-  if (argc < 0) return 2;
+  const platform::OptionSpec options[] = {
+      {"--pcap", "a file name", &pcap_path},
+      {"--log", "a file name", &log_path},
+      {"--files-root", "a folder", nullptr, true},
+  };
+  argc = platform::take_options(argc, argv, options);
+  if (argc < 0) return platform::kExitUsage;
   host::accept_options = false;
   host::event_source_file = "event";
   host::serial_stop_bits = 2;

@@ -1,5 +1,6 @@
 // binload: loads a.out images into a board's memory through the ZIC card.
 #include "download/download.h"
+#include "platform/cmdline.h"
 
 namespace {
 const char kHelp[] =
@@ -16,5 +17,6 @@ const char kHelp[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::set_program_name(argc > 0 ? argv[0] : "download");
   return download::tool_main(argc, argv, {download::load_aout_file, kHelp, false});
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/about.h"
+#include "platform/cmdline.h"
 #include "platform/clock.h"
 #include "platform/ports.h"
 #include "card/card_socket.h"
@@ -204,6 +205,8 @@ const char kCommonHelp[] =
     "                  (without it the load waits until Ctrl-C)\n"
     "  -v, --verbose   a closing summary line also when standard error is no\n"
     "                  terminal\n"
+    "  --              the end of the options: every argument after it but the\n"
+    "                  board is a file, also one whose name starts with -\n"
     "  -h, --help      this text\n"
     "  --version       the suite version\n"
     "\n"
@@ -212,17 +215,25 @@ const char kCommonHelp[] =
     "                  its default socket; unix:PATH: the one at PATH; io: real\n"
     "                  ports (root)\n"
     "\n"
-    "Exit status: 0 everything loaded; 1 bad command line or no card; 2 a file\n"
-    "could not be read, loaded nothing or had a part skipped (the rest is loaded);\n"
-    "3 the board stopped answering (--timeout), was reset during the load, or the\n"
-    "card went away.\n";
+    "Exit status: 0 everything loaded; 1 bad command line (an unknown option, one\n"
+    "without its value, a bad board) or no card; 2 a file could not be read,\n"
+    "loaded nothing or had a part skipped (the rest is loaded); 3 the board\n"
+    "stopped answering (--timeout), was reset during the load, or the card went\n"
+    "away.\n";
 
 // Takes --timeout SEC (or =SEC) and -v/--verbose out of the arguments, so
-// that the rest reads as the classic command line. 0, or -1 after a message.
+// that the rest reads as the classic command line; they are options up to
+// "--" only. 0, or -1 after a message.
 int take_options(DL_TOOL& t, std::vector<char*>* args) {
   std::vector<char*> rest;
+  bool ended = false;
   for (std::size_t i = 0; i < args->size(); ++i) {
     char* a = (*args)[i];
+    if (ended || std::strcmp(a, "--") == 0) {
+      ended = true;
+      rest.push_back(a);
+      continue;
+    }
     if (std::strcmp(a, "-v") == 0 || std::strcmp(a, "--verbose") == 0) {
       t.verbose = true;
       continue;
@@ -230,7 +241,7 @@ int take_options(DL_TOOL& t, std::vector<char*>* args) {
     const char* value = nullptr;
     if (std::strcmp(a, "--timeout") == 0) {
       if (i + 1 >= args->size()) {
-        std::fprintf(t.err, "%s: --timeout needs a number of seconds\n", t.prog);
+        platform::missing_value("--timeout", "a number of seconds", t.err, t.prog);
         return -1;
       }
       value = (*args)[++i];
@@ -250,6 +261,26 @@ int take_options(DL_TOOL& t, std::vector<char*>* args) {
     t.timeout_s = int(v);
   }
   *args = std::move(rest);
+  return 0;
+}
+
+// The classic arguments before the board: -g first, -add/-sub with their
+// value, files; up to "--", another argument that starts with '-' is an
+// unknown option (a -g after the first argument is a file, as it always
+// was). 0, or -1 after the message.
+int check_options(const DL_TOOL& t, const std::vector<char*>& args) {
+  for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+    const char* a = args[i];
+    if (std::strcmp(a, "--") == 0) return 0;
+    if (std::strcmp(a, "-add") == 0 || std::strcmp(a, "-sub") == 0) {
+      ++i;
+      continue;
+    }
+    if (a[0] == '-' && a[1] != '\0' && std::strcmp(a, "-g") != 0) {
+      platform::unknown_option(a, t.err, t.prog);
+      return -1;
+    }
+  }
   return 0;
 }
 
@@ -275,7 +306,8 @@ int tool_main(int argc, char** argv, const DL_PROGRAM& program, std::FILE* out, 
   const char* prog = argc > 0 ? argv[0] : "download";
   switch (platform::info_request(argc, argv)) {
     case platform::InfoRequest::Help:
-      std::fprintf(out, "Usage: %s [-g] file... [-add hex] [-sub hex]... [--timeout SEC] [-v] board\n%s%s", t.prog,
+      std::fprintf(out, "Usage: %s [-g] file... [-add hex] [-sub hex]... [--timeout SEC] [-v] [--]\n       board\n%s%s",
+                   t.prog,
                    program.help, kCommonHelp);
       return 0;
     case platform::InfoRequest::Version:
@@ -285,7 +317,7 @@ int tool_main(int argc, char** argv, const DL_PROGRAM& program, std::FILE* out, 
       break;
   }
   std::vector<char*> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  if (take_options(t, &args) != 0) return 1;
+  if (take_options(t, &args) != 0 || check_options(t, args) != 0) return platform::kExitUsage;
   const int n = int(args.size());
   if (n < 2) {
     std::fprintf(out, "Usage: %s [-g] file board\n", prog);
@@ -298,7 +330,10 @@ int tool_main(int argc, char** argv, const DL_PROGRAM& program, std::FILE* out, 
   }
   platform::set_card_socket_client(card::card_socket_client);
   if (platform::ports_open(nullptr, t.prog) != 0) return 1;
-  t.live = program.live_progress && isatty(fileno(err));
+  // Standard error may be the stream that names the program (no descriptor
+  // of its own): the terminal question goes to descriptor 2 then.
+  const int err_fd = err == stderr ? STDERR_FILENO : fileno(err);
+  t.live = program.live_progress && err_fd >= 0 && isatty(err_fd);
   t.started_ms = platform::now_ms();
   select_board(t);
   int i = 0;
@@ -306,7 +341,16 @@ int tool_main(int argc, char** argv, const DL_PROGRAM& program, std::FILE* out, 
     t.go = true;
     i = 1;
   }
+  bool ended = false;  // after "--" every argument is a file
   for (; i < n - 1 && !t.gave_up; ++i) {
+    if (!ended && std::strcmp(args[std::size_t(i)], "--") == 0) {
+      ended = true;
+      continue;
+    }
+    if (ended) {
+      program.load_file(t, args[std::size_t(i)]);
+      continue;
+    }
     const bool add = std::strcmp(args[std::size_t(i)], "-add") == 0;
     if (add || std::strcmp(args[std::size_t(i)], "-sub") == 0) {
       if (i + 1 >= n - 1) {

@@ -55,8 +55,9 @@ const char kBoardArgumentsHelp[] =
     "               --files-root (which wins); default: the working directory\n";
 
 const char kHostExitHelp[] =
-    "Exit status: 0 after exit; 1 a board's link or vexil.err could not be\n"
-    "opened; 2 no board to talk to.\n";
+    "Exit status: 0 after exit; 1 a bad command line (an unknown option, one\n"
+    "without its value), no terminal, a board's link or the logs could not be\n"
+    "opened, or another host holds the logs of this folder; 2 no board to talk to.\n";
 
 
 int isxstr(const char* s) {
@@ -163,13 +164,21 @@ void process_args(int argc, char** argv) {
   num_boards = 0;
   int zic = -1;
   const char* root = std::getenv("TERNA_FILES_ROOT");
+  bool options_ended = false;  // after "--" nothing is an option
   for (int i = 1; i < argc; ++i) {
     const char* s = argv[i];
+    if (!options_ended && std::strcmp(s, "--") == 0) {
+      options_ended = true;
+      continue;
+    }
     // The files root is taken wherever it stands, also behind the eighth
     // board, after which board arguments are ignored silently.
-    if (files_root_option(argc, argv, &i, &root)) continue;
+    if (!options_ended && files_root_option(argc, argv, &i, &root)) continue;
     if (num_boards >= kMaxBoards) continue;
-    switch (GetArgType(s, zic)) {
+    int type = GetArgType(s, zic);
+    // A name that starts with '-' is no device: it draws the warning.
+    if (type == 5 && options_ended) type = 0;
+    switch (type) {
       case 2: {
         unsigned v = 0;
         std::sscanf(s, "%x", &v);
@@ -270,32 +279,6 @@ void refuse_without_boards(const char* program) {
   std::fprintf(stderr, "%s: no board to talk to: name one, e.g. \"%s 300 0\" (%s --help tells more)\n", program,
                program, program);
   std::exit(2);
-}
-
-int take_file_option(int argc, char** argv, const char* name, const char** file) {
-  const std::size_t len = std::strlen(name);
-  int out = 1;
-  for (int i = 1; i < argc; ++i) {
-    const char* s = argv[i];
-    if (std::strncmp(s, name, len) == 0 && s[len] == '=') {
-      *file = s + len + 1;
-    } else if (std::strcmp(s, name) == 0) {
-      if (i + 1 >= argc || !argv[i + 1][0]) {
-        std::fprintf(stderr, "%s needs a file name\n", name);
-        return -1;
-      }
-      *file = argv[++i];
-    } else {
-      argv[out++] = argv[i];
-      continue;
-    }
-    if (!**file) {
-      std::fprintf(stderr, "%s needs a file name\n", name);
-      return -1;
-    }
-  }
-  argv[out] = nullptr;
-  return out;
 }
 
 void host_open_files() {

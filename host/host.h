@@ -99,11 +99,6 @@ int relink(int n, std::string* why);
 // talk to nobody: it says so and ends with exit code 2 instead.
 void refuse_without_boards(const char* program);
 
-// A long option naming a file, "--name FILE" or "--name=FILE", taken out of
-// argv (the board arguments and other options stay, in order): the new
-// argc, or -1 after a message when the file name is missing.
-int take_file_option(int argc, char** argv, const char* name, const char** file);
-
 // How board arguments and the board environment variables read (--help).
 extern const char kBoardArgumentsHelp[];
 // The exit status paragraph of the hosts' --help.

@@ -12,6 +12,7 @@
 #include "host/mng/pcap.h"
 #include "host/seam.h"
 #include "lib/win.h"
+#include "platform/cmdline.h"
 #include "platform/idle.h"
 #include "platform/input.h"
 #include "platform/ports.h"
@@ -47,7 +48,8 @@ void replay_ended(const char* problem) {
 
 void usage() {
   std::printf(
-      "Usage: hostwin [--pcap FILE] [-M] [-Q] [-S] [-HR|-HP|-HS] board...\n"
+      "Usage: hostwin [--pcap FILE] [--files-root DIR] [-M] [-Q] [-S] [-HR|-HP|-HS]\n"
+      "               [--] board...\n"
       "\n"
       "The windowed host: a debugger screen on the target board's monitor (the\n"
       "first board named), trace and management messages into vexil.ev, errors\n"
@@ -67,6 +69,9 @@ void usage() {
       "       (default: the working directory)\n"
       "  -h, --help   this text\n"
       "  --version    the suite version\n"
+      "  --           the end of the options: what follows is a board argument\n"
+      "The letter options may be typed in lower case; a value is given as\n"
+      "--opt VALUE or --opt=VALUE.\n"
       "\n"
       "%s"
       "\n"
@@ -101,10 +106,22 @@ void usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::set_program_name(argv[0]);
   if (host::info_option(argc, argv, "hostwin", usage)) return 0;
   const char* pcap_path = nullptr;
-  argc = host::take_file_option(argc, argv, "--pcap", &pcap_path);
-  if (argc < 0) return 2;
+  // The letter options are read by the command line in their place.
+  const platform::OptionSpec options[] = {
+      {"--pcap", "a file name", &pcap_path},
+      {"--files-root", "a folder", nullptr, true},
+      {"-M", nullptr, nullptr, true, true},
+      {"-Q", nullptr, nullptr, true, true},
+      {"-S", nullptr, nullptr, true, true},
+      {"-HR", nullptr, nullptr, true, true},
+      {"-HP", nullptr, nullptr, true, true},
+      {"-HS", nullptr, nullptr, true, true},
+  };
+  argc = platform::take_options(argc, argv, options);
+  if (argc < 0) return platform::kExitUsage;
   dbg::install_frontend();
   protosw::install_frontend();
   host::frontend.close_screen = close_screen;

@@ -18,6 +18,7 @@
 
 #include "platform/about.h"
 #include "platform/clock.h"
+#include "platform/cmdline.h"
 #include "platform/ports.h"
 #include "sim/card_server.h"
 #include "sim/inprocess.h"
@@ -66,13 +67,15 @@ const char kUsage[] =
     "                line each, in the script's form\n"
     "  -h, --help    this text\n"
     "  --version     the suite version\n"
+    "  --            the end of the options (ternasim takes no other argument)\n"
     "\n"
     "The protocol software starts with 470SW or GO FFF80000 at the monitor's\n"
     "prompt; TERNA_ZOOM_MS sets how often it refreshes a zoomed record\n"
     "(default 200, 0 at once).\n"
     "Stop it with Ctrl-C or SIGTERM. Boards keep their memory for the life of\n"
-    "the process. Exit status: 0 after a stop, 1 when a socket, pty or file\n"
-    "cannot be set up, 2 for a bad command line.\n";
+    "the process. Exit status: 0 after a stop; 1 a bad command line (an unknown\n"
+    "option, one without its value or with a bad one), or a socket, pty or file\n"
+    "cannot be set up.\n";
 
 // A whole number in [lo, hi] in the given base, nothing else. false otherwise.
 bool parse_number(const char* s, int base, long lo, long hi, long* value) {
@@ -177,9 +180,10 @@ int main(int argc, char** argv) {
       {"record", required_argument, nullptr, kRecord}, {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, kVersion},     {nullptr, 0, nullptr, 0},
   };
+  platform::set_program_name(argv[0]);
   auto bad = [](const char* what, const char* value) {
     std::fprintf(stderr, "ternasim: %s, not \"%s\"\n", what, value);
-    return 2;
+    return platform::kExitUsage;
   };
   opterr = 0;
   for (int c; (c = getopt_long(argc, argv, ":h", kOptions, nullptr)) != -1;) {
@@ -224,16 +228,14 @@ int main(int argc, char** argv) {
       case kScript: script_file = optarg; break;
       case kRecord: record_file = optarg; break;
       case ':':
-        std::fprintf(stderr, "ternasim: %s needs a value\n", argv[optind - 1]);
-        return 2;
+        return platform::missing_value(argv[optind - 1], "a value");
       default:
-        std::fprintf(stderr, "ternasim: unknown argument %s\n%s", argv[optind - 1], kUsage);
-        return 2;
+        return platform::unknown_option(argv[optind - 1]);
     }
   }
   if (optind < argc) {
-    std::fprintf(stderr, "ternasim: unknown argument %s\n%s", argv[optind], kUsage);
-    return 2;
+    std::fprintf(stderr, "ternasim: unexpected argument %s (ternasim --help lists the options)\n", argv[optind]);
+    return platform::kExitUsage;
   }
   if (card && card_path.empty()) {
     card_path = platform::default_card_socket();
@@ -241,11 +243,11 @@ int main(int argc, char** argv) {
   }
   if (ptys + int(tcp_ports.size()) > 4) {
     std::fprintf(stderr, "ternasim: at most 4 serial boards (COM1-COM4) in all\n");
-    return 2;
+    return platform::kExitUsage;
   }
   if (card_path.empty() && ptys == 0 && tcp_ports.empty()) {
     std::fputs(kUsage, stderr);
-    return 2;
+    return platform::kExitUsage;
   }
   std::signal(SIGINT, on_signal);
   std::signal(SIGTERM, on_signal);

@@ -156,7 +156,7 @@ TEST_F(Srload, CommandLineErrors) {
 TEST_F(Srload, HelpAndVersion) {
   auto h = srload({"--help"});
   EXPECT_EQ(h.rc, 0);
-  EXPECT_EQ(h.out.rfind("Usage: srload [-g] file... [-add hex] [-sub hex]... [--timeout SEC] [-v] board\n", 0), 0u)
+  EXPECT_EQ(h.out.rfind("Usage: srload [-g] file... [-add hex] [-sub hex]... [--timeout SEC] [-v] [--]\n       board\n", 0), 0u)
       << h.out;
   EXPECT_EQ(srload({"-h"}).out, h.out);
   auto v = srload({"--version"});

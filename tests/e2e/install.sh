@@ -16,11 +16,29 @@ if command -v scdoc > /dev/null; then
   done
   MANWIDTH=80 man -l "$DEST/usr/share/man/man1/srload.1" 2> /dev/null | grep -q -- "--timeout SEC" || fail "srload(1) does not render"
 fi
-# The completion offers ZEB numbers after a card address, options after -.
-words=$(bash -c 'source "$1"; COMP_WORDS=(hostwin 300 ""); COMP_CWORD=2; _terna_hosts; echo "${COMPREPLY[*]}"
-                 COMP_WORDS=(srload --t); COMP_CWORD=1; _terna_download; echo "${COMPREPLY[*]}"' _ \
-        "$DEST/usr/share/bash-completion/completions/hostwin") || fail "completion file"
-grep -q "^0 1 2 3 4 5 6 7 " <<< "$words" && grep -qx -- "--timeout" <<< "$words" || fail "completion offers: $words"
+# The completion: ZEB numbers after a card address, every option after -,
+# files after --pcap and --log (also as --pcap=), folders after --files-root.
+mkdir -p "$E2E_TMP/comp/dir" && touch "$E2E_TMP/comp/cap.pcapng"
+words=$(cd "$E2E_TMP/comp" && bash -c 'source "$1"
+  c() { COMP_WORDS=("${@:2}"); COMP_CWORD=$(($# - 2)); COMPREPLY=(); $1; echo "${COMPREPLY[*]}"; }
+  c _terna_hosts hostwin 300 ""
+  c _terna_download srload --t
+  c _terna_hosts hostcon --log ca
+  c _terna_hosts hostwin --pcap = ""
+  c _terna_hosts hostcon --files-root ""
+  c _terna_hosts hostcon -
+  c _terna_sim ternasim --t' _ "$DEST/usr/share/bash-completion/completions/hostwin") || fail "completion file"
+want="0 1 2 3 4 5 6 7 300 COM1 COM2 COM3 COM4
+--timeout
+cap.pcapng
+dir cap.pcapng
+dir
+--pcap --files-root -h --help --version -- --log
+--tcp --text"
+[ "$words" = "$want" ] || fail "completion offers:
+$words
+instead of:
+$want"
 if command -v cpack > /dev/null && command -v dpkg-deb > /dev/null; then
   (cd "$BUILD" && cpack -G DEB -B "$E2E_TMP/pkg" > "$E2E_TMP/cpack.log" 2>&1) || { cat "$E2E_TMP/cpack.log"; fail "cpack"; }
   deb=$(ls "$E2E_TMP"/pkg/*.deb)
