@@ -67,12 +67,13 @@ wait_for "*** Unknown Command: VIA ***"
 keys C-t
 wait_for "Enter board number ('!' to abort):"
 keys 0
-# A second engineer on the same line is turned away by the server, and told.
+# A second engineer on the same line is turned away by the server, and told
+# (the message, with the program name in front, may wrap: lines joined).
 mkdir "$E2E_TMP/other"
 t -f /dev/null new-session -d -s other -x 80 -y 25 -c "$E2E_TMP/other" \
   "env TERM=xterm-256color TERNA_COM1=rfc2217:127.0.0.1:$S2N_PORT $HOSTCON COM1; sleep 30"
-for i in $(seq 100); do t capture-pane -p -t other | grep -qF "Fatal error: Can't open COM1" && break; sleep 0.05; done
-t capture-pane -p -t other | grep -qF "COM1: 127.0.0.1 port $S2N_PORT closed the connection (\"Port already in use\")" ||
+for i in $(seq 100); do t capture-pane -p -J -t other | grep -qF "Fatal error: Can't open COM1" && break; sleep 0.05; done
+t capture-pane -p -J -t other | grep -qF "COM1: 127.0.0.1 port $S2N_PORT closed the connection (\"Port already in use\")" ||
   fail "second user: $(t capture-pane -p -t other)"
 t kill-session -t other
 
