@@ -656,8 +656,16 @@ int wstruct_cmd(WIND* w, CMD cmd) {
         }
         return 0;
       case kScanIns: {
+        // Ins edits: the first field or toggle, so that buttons in front of
+        // the fields (a list of names to choose from) do not take the typing.
+        // A form of buttons alone marks its first button.
+        auto editable = [&](int i) { return !(d->items[i].type & kItemReadOnly); };
         int first = 0;
-        while (first < n && (d->items[first].type & kItemReadOnly)) ++first;
+        while (first < n && !(editable(first) && (d->items[first].type & (kItemField | kItemToggle)))) ++first;
+        if (first == n) {
+          first = 0;
+          while (first < n && !editable(first)) ++first;
+        }
         if (first < n) {
           switch_mark(d, first);
           select_item(d, first, false);

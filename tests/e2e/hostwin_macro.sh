@@ -35,9 +35,17 @@ keys -l "twice 21"
 keys Enter
 wait_for "00000042 = &66"
 
-# Deleted from the window: the name goes and the monitor has no macro left.
+# With a macro listed, Ins still edits the name field, not the first name
+# button (whose Enter would load that macro over the fields).
 keys F4
 wait_for "   TWICE "
+keys IC
+keys -l "zz"
+wait_for "MACRO-NAME: zz"
+keys Escape
+wait_for "MACRO-NAME: twice"
+
+# Deleted from the window: the name goes and the monitor has no macro left.
 keys d
 for i in $(seq 100); do screen_text | grep -qF "   TWICE " || break; sleep 0.05; done
 screen_text | grep -qF "   TWICE " && fail "the deleted macro is still listed"

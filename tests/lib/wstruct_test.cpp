@@ -285,6 +285,22 @@ TEST_F(FormTest, FieldEditWritesBackAtItsOffsetOnly) {
   EXPECT_EQ(told, (std::vector<std::pair<int, int>>{{3, 0}, {6, 1}}));
 }
 
+// Buttons in front of the fields (a list of names to choose from) do not
+// take Ins: the typing goes into the first field. A form of buttons alone
+// marks its first button.
+TEST_F(FormTest, InsEditsTheFirstFieldBehindButtons) {
+  Form& f = make({button(" one ", 0, 1, 2), button(" two ", 0, 1, 9), field("name ", 0, 2, 2, 6)});
+  open(f);
+  run({wtest::ext(kIns), wtest::key('a'), wtest::key('b'), kEnterKey});
+  EXPECT_EQ(f.at(0), "ab");
+  EXPECT_EQ(told, (std::vector<std::pair<int, int>>{{3, 2}}));
+
+  Form& g = make({button(" one ", 0, 1, 2), button(" two ", 0, 1, 9)});
+  open(g);
+  run({wtest::ext(kIns)});
+  EXPECT_EQ(g.desc.current, 0);
+}
+
 TEST_F(FormTest, CallbackClosingTheFormEndsTheEdit) {
   Form& f = make(nav_items());
   open(f);
