@@ -11,6 +11,7 @@
 #include "lib/winit.h"
 #include "lib/wio.h"
 #include "platform/input.h"
+#include "platform/sound.h"
 #include "lib/wkbrd.h"
 #include "lib/wmouse.h"
 #include "lib/wwind.h"
@@ -40,14 +41,19 @@ struct Field {
   int c = 0;
   bool armed = true;
 
+  // A character that does not fit is refused with a short beep, so that a
+  // line cut at the field's end does not go unnoticed.
+  static void refuse() {
+    if (ERROR_SOUND) platform::tone_wait(880, 30);
+  }
   void draw() { edit_draw(w, col, row, attr, buf, std::int16_t(c), std::int16_t(n + 1)); }
   void insert(char ch) {
-    if (c >= n) return;
+    if (c >= n) return refuse();
     if (armed && c == 0) {
       std::fill_n(buf, n, ' ');
       armed = false;
     }
-    if (buf[n - 1] != ' ') return;  // a full field takes no more
+    if (buf[n - 1] != ' ') return refuse();  // a full field takes no more
     std::memmove(buf + c + 1, buf + c, std::size_t(n - c - 1));
     buf[c] = ch;
     if (c < n) ++c;

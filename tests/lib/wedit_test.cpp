@@ -32,6 +32,7 @@ TEST_F(Edit, KeysAndEndings) {
     std::initializer_list<std::uint16_t> keys;
     std::int16_t result;
     const char* text;
+    int tones = 0;  // characters refused by a full field
   } cases[] = {
       {{wtest::key('x'), enter}, 28 * 256 + 13, "x"},
       {{right, wtest::key('x'), enter}, 28 * 256 + 13, "axbc"},
@@ -42,12 +43,14 @@ TEST_F(Edit, KeysAndEndings) {
       {{wtest::ext(kScanDel), wtest::ext(kScanUp)}, 0, "bc"},
       {{right, wtest::key('1'), wtest::key('2'), wtest::key('3'), wtest::key('4'), wtest::key('5'),
         wtest::key('6'), enter},
-       28 * 256 + 13, "a12345bc"},  // full field: no more characters
+       28 * 256 + 13, "a12345bc", 1},  // full field: no more characters, and a beep
   };
   for (const auto& c : cases) {
     std::string out;
+    script.tones = 0;
     EXPECT_EQ(edit(c.keys, out), c.result) << c.text;
     EXPECT_EQ(out, c.text);
+    EXPECT_EQ(script.tones, c.tones) << c.text;
   }
 }
 
