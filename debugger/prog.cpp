@@ -322,7 +322,12 @@ int treat_bp(int act, int item) {
     send_silent_cmd("NOBR");
     for (int k = 0; k < kBreakpoints; ++k) {
       if (bp_new(k)) continue;
-      win::error_msg("INVALID BREAKPOINT #%1d", k + 1);
+      // The monitor's reason goes with it: the reply is not shown elsewhere.
+      const std::string why = lines[0] ? lines[0] : "";
+      if (why.empty())
+        win::error_msg("INVALID BREAKPOINT #%1d", k + 1);
+      else
+        win::error_msg("INVALID BREAKPOINT #%1d\n %.60s ", k + 1, why.c_str());
       std::memcpy(bp_addr(k), bp_old_data + kBpEntry * k, kBpEntry);
       bp_new(k);
     }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "debugger/ui.h"
 #include "host/host.h"
@@ -65,6 +66,21 @@ void forget_echo() {
   expect_echo[0] = 0;
   data_len = 0;
   data[0] = 0;
+}
+
+// The notice's first line without its line end and without "Exception: "
+// (the popup says that), at most 60 characters.
+std::string notice_line(const char* s, int len) {
+  if (len >= 11 && std::memcmp(s, "Exception: ", 11) == 0) {
+    s += 11;
+    len -= 11;
+  }
+  std::string l(s, std::size_t(std::min(len, 60)));
+  const auto end = l.find_first_of("\r\n");
+  if (end != std::string::npos) l.resize(end);
+  for (char& c : l)
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '.';
+  return l;
 }
 
 void close_wait_win() {
@@ -199,7 +215,8 @@ void check_abort_reset(const char* s, int len) {
     found = 2;
   } else if ((len >= 11 && std::memcmp(s, "Exception: ", 11) == 0) ||
              (len >= 17 && std::memcmp(s, "Exception Vector ", 17) == 0)) {
-    if (!draining) win::error_msg("\n   Exception happened   \n\n");
+    // The monitor's notice line (what happened, where) goes into the popup.
+    if (!draining) win::error_msg("\n   Exception happened   \n\n   %s   \n", notice_line(s, len).c_str());
     found = 3;
   }
   if (!found) return;

@@ -179,6 +179,7 @@ TEST_F(Prog, WrittenFromTheWindowRefusedOnesComeBack) {
   answer(' ');
   dbg::treat_bp(win::kActChosen, kBpWrite);
   EXPECT_TRUE(seen_text("INVALID BREAKPOINT #2"));
+  EXPECT_TRUE(seen_text("Invalid Breakpoint Address: 00001021")) << "the monitor's reason";
   ASSERT_EQ(monitor(b).breakpoints().size(), 2u);
   EXPECT_EQ(monitor(b).breakpoints()[1].address, 0x1020u);
   EXPECT_EQ(bp(1), "00001020");

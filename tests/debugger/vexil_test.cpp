@@ -166,7 +166,8 @@ TEST_F(Output, ResetAndExceptionNotices) {
   } cases[] = {
       {"VEXIL Monitor/Debugger Release 1.0\r\n", 2, "RESET done"},
       {"Exception: Bus Error at 00001000\r\n", 3, "Exception happened"},
-      {"Exception Vector 0x0C\r\n", 3, "Exception happened"},
+      {"Exception: Illegal Instruction at 00003000\r\nPC =", 3, "   Illegal Instruction at 00003000   "},
+      {"Exception Vector 0x0C\r\n", 3, "Exception Vector 0x0C"},
       {"short", 0, nullptr},  // under 10 characters: no notice
   };
   for (const Case& c : cases) {
