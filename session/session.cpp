@@ -127,6 +127,7 @@ struct Faults {
 };
 // A burst is over when no report came for this long.
 constexpr int kBurstQuietMs = 300;
+constexpr int kBusyPresentMs = 100;  // screen updates while the link never rests
 Faults faults;
 }  // namespace
 
@@ -163,7 +164,16 @@ bool show_board_faults() {
 
 void idle_turn(unsigned long seen, int max_ms) {
   static int last_shift = 0;
-  if (host::packets_seen != seen) return;
+  static std::int64_t presented_ms = 0;
+  if (host::packets_seen != seen) {
+    // A board that talks without a pause (a program printing in a loop)
+    // still gets its output onto the terminal a few times a second.
+    if (platform::now_ms() - presented_ms >= kBusyPresentMs) {
+      win::present();
+      presented_ms = platform::now_ms();
+    }
+    return;
+  }
   // Fault reports wait until the link has been quiet for a while: then the
   // burst is over and one popup shows it.
   if (!faults.first.empty() && !faults.showing) {
@@ -183,6 +193,7 @@ void idle_turn(unsigned long seen, int max_ms) {
     return;
   }
   win::present();
+  presented_ms = platform::now_ms();
   platform::idle_wait(max_ms);
 }
 
