@@ -304,9 +304,11 @@ void board_to_term_running() {
     if (c >= 0x20 && c < 0x7F) text += char(c);
     else if (c == '\n' || c == '\r' || c == '\t') text += char(c);
   }
-  const std::size_t end = text.rfind('\n');
-  if (end == std::string::npos) return;
-  for (std::size_t from = 0; from <= end;) {
+  const std::size_t nl_end = text.rfind('\n');
+  // A program that never ends its line gets it shown in pieces of a full line.
+  if (nl_end == std::string::npos && text.size() < kLineLen) return;
+  const std::size_t end = nl_end;
+  for (std::size_t from = 0; end != std::string::npos && from <= end;) {
     const std::size_t nl = text.find('\n', from);
     std::string line = text.substr(from, nl - from);
     // A carriage return starts the line again (the one of CR LF ends it).
@@ -317,7 +319,11 @@ void board_to_term_running() {
     from = nl + 1;
   }
   // The unfinished line stays for the next turn or the reply.
-  const std::string rest = text.substr(end + 1);
+  std::string rest = text.substr(end == std::string::npos ? 0 : end + 1);
+  while (rest.size() >= kLineLen && rest.find('\r') == std::string::npos) {
+    term_out_line(rest.substr(0, kLineLen).c_str());
+    rest.erase(0, kLineLen);
+  }
   std::memcpy(board_output, rest.data(), rest.size());
   board_out_i = std::int16_t(rest.size());
   board_output[board_out_i] = 0;
