@@ -60,6 +60,27 @@ bool notice_marker_seen = true;
 // monitor's prompt sets to ready.
 bool status_owed = false;
 
+// With -S, a go command whose program is not yet known: the screens switch
+// only when the protocol software greets (its release or its query of the
+// host), so that a user's own program runs on the debugger screen.
+bool go_pending = false;
+constexpr std::uint8_t kReleaseCode = 0x8A;  // then major and minor, bit 7 set
+constexpr std::uint8_t kGuiQuery = 0xB0;     // is a windowed host there?
+
+bool software_greets(const std::uint8_t* s, int len) {
+  for (int i = 0; i < len; ++i) {
+    if (s[i] == kGuiQuery) return true;
+    if (s[i] == kReleaseCode && i + 2 < len && (s[i + 1] & 0x80) && (s[i + 2] & 0x80)) return true;
+  }
+  return false;
+}
+
+void start_software_screen() {
+  vexil_sw_run = 1;
+  check_vexil_output();
+  session::sw.start();
+}
+
 bool is_marker(const char* p) { return (p[0] == 'Q' || p[0] == 'R') && p[1] == '\b' && p[2] == ' ' && p[3] == '\b'; }
 
 void forget_echo() {
@@ -126,7 +147,12 @@ int check_output(std::uint8_t* bytes, int len) {
   check_abort_reset(s, len);
   if (check_echo(s, len)) return 1;
   const bool marker = len >= 4 && is_marker(s + len - 4);
+  if (go_pending && !marker && !vexil_sw_run && software_greets(bytes, len)) {
+    go_pending = false;
+    start_software_screen();
+  }
   if (!marker && check_vexil_output()) return 0;
+  if (marker) go_pending = false;
   vexil_sw_run = 0;
   check_debugger_screen();
   const int r = keep_output(s, len) ? 2 : 1;
@@ -225,6 +251,7 @@ void check_abort_reset(const char* s, int len) {
   if (found != before) {
     check_echo(nullptr, 0);
     vexil_sw_run = 0;
+    go_pending = false;
     session::sw.reset();
   }
 }
@@ -365,15 +392,16 @@ void check_sw_start(const char* cmd) {
   std::snprintf(u, sizeof u, "%s", cmd);
   for (char* p = u; *p; ++p) *p = char(std::toupper(static_cast<unsigned char>(*p)));
   no_abort_on_exit = std::strncmp(u, "PDL", 3) == 0;
+  go_pending = false;
   if (host::run_user_sw) return;
-  const bool go = (u[0] == 'G' && (u[1] == 0 || std::strchr("OTND ", u[1]))) || std::strcmp(u, "470SW") == 0;
-  if (!go) {
-    vexil_sw_run = 0;
-    return;
-  }
-  vexil_sw_run = 1;
-  check_vexil_output();
-  session::sw.start();
+  const bool go = u[0] == 'G' && (u[1] == 0 || std::strchr("OTND ", u[1]));
+  const bool software = std::strcmp(u, "470SW") == 0;
+  vexil_sw_run = 0;
+  // A go may start the protocol software or a program of the user's: the
+  // board's first words tell (check_output).
+  if (go) go_pending = true;
+  if (!software) return;
+  start_software_screen();
   if (std::strcmp(cmd, "470sw") == 0) session::sw.auto_play();
 }
 
@@ -503,6 +531,7 @@ void reset_vexil_state() {
   draining = false;
   notice_marker_seen = true;
   status_owed = false;
+  go_pending = false;
 }
 
 }  // namespace dbg

@@ -2,7 +2,8 @@
 # software, the host answers its release, query and menu ready and shows
 # the protocol-software screen; its bar opens on F10; F2 ends the software
 # and the debugger screen comes back; a second start brings the kept
-# protocol-software screen back.
+# protocol-software screen back. A go of a user's program stays on the
+# debugger screen; a go to the software's entry switches.
 source "$(dirname "$0")/lib.sh"
 HOSTWIN="$BUILD/hostwin/hostwin"
 
@@ -40,6 +41,33 @@ for i in $(seq 100); do screen_text | grep -qF "PLEASE WAIT" || break; sleep 0.0
 keys F2
 wait_for " F1-GO F2-TRACE"
 wait_for "> 470sw"
+wait_for " VEXILBUG: READY" 5
+
+# A go of the user's own program stays on the debugger screen, its output
+# in the COMMAND window as it runs; F8 aborts it. A go to the software's
+# entry brings the protocol-software screen up as 470sw does.
+keys -l "ms 4000 41fa0008 7002 4e4f 60f6"
+keys Enter
+wait_for "> ms 4000"
+keys -l "ms 400a 'Running'"
+keys Enter
+wait_for "> ms 400a"
+keys -l "go 4000"
+keys Enter
+# It prints without a line end: the COMMAND window shows it in whole lines.
+wait_for "RunningRunning" 5
+screen_text | grep -qF " F1-GO F2-TRACE" || fail "a user's program left the debugger screen"
+keys F8
+wait_for "ABORT done" 5
+keys Enter
+wait_for " VEXILBUG: READY" 5
+keys -l "go fff80000"
+keys Enter
+wait_for " F2-EXIT-470SW F5-QUIT F10-MENU" 5
+for i in $(seq 100); do screen_text | grep -qF "PLEASE WAIT" || break; sleep 0.05; done
+keys F2
+wait_for " F1-GO F2-TRACE"
+wait_for " VEXILBUG: READY" 5
 
 keys F5
 wait_for "AFTER-HOSTWIN rc=0"
