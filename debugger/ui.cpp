@@ -214,9 +214,29 @@ void create_term() {
 
 // ---- Sending commands ----
 
+namespace {
+// The monitor's last remembered command is the user's own (a typed line,
+// GO, TRACE, 470SW): the host's refresh must not take its place.
+bool users_command_last = false;
+bool quiet_next = false;  // the next command is sent behind a blank
+}  // namespace
+
+// An empty line repeats the monitor's last command. The window refresh
+// sends its commands behind a blank, which this system's monitor does not
+// remember, so that Enter still repeats what the user typed; a monitor that
+// does remember them gets the "DC 0" behind them, as before.
 void sendcmd(const char* cmd) {
   history_record(cmd);
-  board_send(cmd);
+  const bool quiet = (k9_refresh_on || quiet_next) && cmd[0];
+  quiet_next = false;
+  if (!quiet) {
+    if (cmd[0]) users_command_last = show_running;
+    board_send(cmd);
+    return;
+  }
+  char line[128];
+  std::snprintf(line, sizeof line, " %s", cmd);
+  board_send(line);
 }
 
 void send_silent_cmd(const char* cmd) {
@@ -472,7 +492,13 @@ int field_not_empty(const char* str, int len) {
   return 0;
 }
 
-void break_repetitive() { send_silent_cmd("DC 0"); }
+void break_repetitive() {
+  // After the user's own command the refresh was not remembered and there
+  // is nothing to break; a monitor that remembers blank-led lines repeats a
+  // harmless one.
+  quiet_next = users_command_last;
+  send_silent_cmd("DC 0");
+}
 
 // ---- Menu and key functions ----
 
@@ -554,6 +580,7 @@ void reset_ui_state() {
   refresh_menu = nullptr;
   pc_str = nullptr;
   n_key_areas = 0;
+  users_command_last = quiet_next = false;
 }
 
 }  // namespace dbg

@@ -220,15 +220,20 @@ void Monitor::on_input(std::string_view bytes, std::int64_t now_ms) {
       std::string text = line_;
       line_.clear();
       repeat_ = false;
+      // A line led by a blank (a host's own refresh) is not remembered: an
+      // empty line goes on repeating the command before it, MD where it was.
+      const bool remembered = text.empty() || (text[0] != ' ' && text[0] != '\t');
       if (mode_ == Mode::Command) {
         if (text.empty()) {
           text = last_;
           repeat_ = true;
-        } else {
+        } else if (remembered) {
           last_ = text;
         }
       }
+      const MdRepeat kept = md_;
       dispatch(text);
+      if (!remembered) md_ = kept;
       drain();
     } else if (c == '\b' || c == 0x7F) {
       if (!line_.empty()) {
@@ -610,14 +615,14 @@ void Monitor::dump(std::uint32_t address, std::uint32_t words) {
 void Monitor::cmd_md(const std::string& args) {
   const Args a = split_args(args);
   std::uint32_t addr, count;
-  if (repeat_ && md_count_ != 0) {
-    addr = md_next_;
-    count = md_count_;
+  if (repeat_ && md_.count != 0) {
+    addr = md_.next;
+    count = md_.count;
   } else {
     if (!address_arg(a.first, addr)) return;
     if (!a.option.empty() && a.option != "DI" && a.option != "W") return line("Invalid Option: " + a.option);
-    md_di_ = a.option == "DI";
-    count = md_di_ ? 8 : 32;
+    md_.di = a.option == "DI";
+    count = md_.di ? 8 : 32;
     if (!a.count.empty()) {
       std::int64_t c;
       if (!parse_number(a.count, c) || c <= 0 || c > 0x10000) return line("Invalid Count: " + a.count);
@@ -625,21 +630,21 @@ void Monitor::cmd_md(const std::string& args) {
     }
   }
   if ((addr & 1) || !mem_->contains(addr, 2)) {
-    md_count_ = 0;
+    md_.count = 0;
     return line("Invalid Address: " + hex8(addr));
   }
-  md_count_ = count;
-  if (md_di_) {
+  md_.count = count;
+  if (md_.di) {
     std::uint32_t at = addr;
     for (std::uint32_t i = 0; i < count && mem_->contains(at, 2); ++i) {
       std::uint32_t len;
       line(dis_line(at, &len));
       at += len;
     }
-    md_next_ = at;
+    md_.next = at;
   } else {
     dump(addr, count);
-    md_next_ = addr + 2 * count;
+    md_.next = addr + 2 * count;
   }
 }
 

@@ -174,8 +174,10 @@ class Monitor : public Console {
   std::uint32_t cursor_ = 0;  // MM address
   int mm_size_ = 2;           // MM unit in bytes
   int of_reg_ = 0;
-  std::uint32_t md_next_ = 0, md_count_ = 0;
-  bool md_di_ = false;
+  struct MdRepeat {  // where an empty line goes on with MD
+    std::uint32_t next = 0, count = 0;
+    bool di = false;
+  } md_;
 
   ProtocolSoftware sw_;
   std::int64_t input_ms_ = 0;

@@ -6,6 +6,7 @@
 
 #include "fixture.h"  // tests/lib
 #include "sim/board.h"
+#include "sim/monitor.h"
 
 namespace dtest {
 
@@ -17,6 +18,7 @@ class DebuggerTest : public wtest::LibTest {
   // Board 0 of the simulated card at 0x300, named on the command line and
   // wired to the front end as hostwin's main does.
   sim::Board& board();
+  static sim::Monitor& monitor(sim::Board& b) { return *dynamic_cast<sim::Monitor*>(b.console()); }
   // A console chunk as the polling pass hands it over.
   static int chunk(const std::string& s);
   // Whether any screen seen when a key was taken (a popup waiting) showed text.

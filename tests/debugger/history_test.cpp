@@ -196,8 +196,8 @@ TEST_F(History, PlaysEachLineThroughTheDialogueAndShowsTheReplies) {
   write_file("cmds.hst", "rd\r\n\nmd 1000\ndc 1+2");
   const auto from = b.answers().size();
   play("cmds.hst");
-  EXPECT_EQ(sent(b, from), (std::vector<std::string>{"rd\r", "\r", "md 1000\r", "dc 1+2\r", "BR\r", "RD\r",
-                                                     "MD 00001000+r7:1e\r", "DC 0\r"}))
+  EXPECT_EQ(sent(b, from), (std::vector<std::string>{"rd\r", "\r", "md 1000\r", "dc 1+2\r", " BR\r", " RD\r",
+                                                     " MD 00001000+r7:1e\r", "DC 0\r"}))
       << "the refresh at the end reads the breakpoints, the registers, the code under the program window "
          "(unchanged: not disassembled again) and sends its DC 0";
   EXPECT_TRUE(term_shows("execute history file cmds.hst:"));
@@ -242,7 +242,7 @@ TEST_F(History, LinesThatCannotBeSentStopThePlayback) {
     dismiss_popup();
     dbg::history_play(0);
     std::vector<std::string> expect = c.sent;
-    for (const char* r : {"BR\r", "RD\r", "MD 00001000+r7:1e\r", "DC 0\r"}) expect.push_back(r);
+    for (const char* r : {" BR\r", " RD\r", " MD 00001000+r7:1e\r", "DC 0\r"}) expect.push_back(r);
     EXPECT_EQ(sent(b, from), expect);
     EXPECT_TRUE(seen_text(c.message));
     EXPECT_EQ(dbg::history_playing, 0);
@@ -278,8 +278,8 @@ TEST_F(History, StartUpPlaysVexilbugHstWhenThere) {
 TEST_F(History, StartUpWithoutTheFilePlaysAndShowsNothing) {
   sim::Board& b = board();
   dbg::create_screen();
-  EXPECT_EQ(sent(b), (std::vector<std::string>{"dc 0\r", "BR\r", "RD\r", "MD 00001000+r7:1e\r",
-                                               "MD 00001000+r7:a;di\r", "DC 0\r"}));
+  EXPECT_EQ(sent(b), (std::vector<std::string>{"dc 0\r", " BR\r", " RD\r", " MD 00001000+r7:1e\r",
+                                               " MD 00001000+r7:a;di\r", "DC 0\r"}));
   EXPECT_FALSE(term_shows("history"));
   EXPECT_EQ(term_row(12), ">");
   EXPECT_EQ(dbg::history_file_name[0], 0);

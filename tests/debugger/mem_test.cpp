@@ -28,7 +28,6 @@ class Mem : public dtest::DebuggerTest {
     dbg::create_screen();
     return b;
   }
-  static sim::Monitor& monitor(sim::Board& b) { return *dynamic_cast<sim::Monitor*>(b.console()); }
   static sim::Memory& mem(sim::Board& b) { return monitor(b).memory(); }
   static void answer(char c) { wtest::script.keys.push_back(wtest::key(c)); }
   static void answer(const std::string& s) {

@@ -42,7 +42,6 @@ class Regs : public dtest::DebuggerTest {
     }
     return b;
   }
-  static sim::Monitor& monitor(sim::Board& b) { return *dynamic_cast<sim::Monitor*>(b.console()); }
 
   static std::string field(int item) {
     const win::STRUCT_ITEM& it = dbg::reg_items[item];

@@ -145,6 +145,28 @@ TEST_F(Screen, SoftwareStartNeedsOptionS) {
 
 }  // namespace
 
+// Enter alone repeats the user's command, not the refresh behind it: MD
+// goes on behind its last line, T traces again.
+TEST_F(Screen, EmptyLineRepeatsTheUsersCommandNotTheRefresh) {
+  sim::Board& b = board();
+  dbg::create_screen();
+  auto shown = [](const char* text) {
+    for (const auto& l : dbg::term_buf)
+      if (std::string(l).find(text) != std::string::npos) return true;
+    return false;
+  };
+  type_line("md 4000:8");
+  ASSERT_TRUE(shown("00004000  0000"));
+  type_line("");
+  EXPECT_TRUE(shown("00004010  0000")) << "MD goes on";
+  EXPECT_FALSE(shown("00000000 = &0")) << "the refresh's DC 0 was repeated";
+
+  const std::uint32_t pc = monitor(b).regs().pc;
+  dbg::trace_fnc(0);
+  type_line("");
+  EXPECT_EQ(monitor(b).regs().pc, pc + 8) << "traced twice (ORI.B #0,D0 in zeroed memory)";
+}
+
 TEST_F(Screen, AutorefreshOffRefreshesAfterTraceOnly) {
   sim::Board& b = board();
   dbg::create_screen();
@@ -155,15 +177,15 @@ TEST_F(Screen, AutorefreshOffRefreshesAfterTraceOnly) {
   std::size_t from = b.answers().size();
   type_line("dc 5");
   EXPECT_TRUE(sent_since(from, "dc 5\r"));
-  EXPECT_FALSE(sent_since(from, "RD\r")) << "a typed command refreshes nothing";
-  EXPECT_FALSE(sent_since(from, "BR\r"));
+  EXPECT_FALSE(sent_since(from, " RD\r")) << "a typed command refreshes nothing";
+  EXPECT_FALSE(sent_since(from, " BR\r"));
   from = b.answers().size();
   dbg::trace_fnc(0);
   EXPECT_TRUE(sent_since(from, "T\r"));
-  EXPECT_TRUE(sent_since(from, "RD\r")) << "TRACE refreshes the registers";
-  EXPECT_TRUE(sent_since(from, "DC 0\r"));
+  EXPECT_TRUE(sent_since(from, " RD\r")) << "TRACE refreshes the registers";
+  EXPECT_TRUE(sent_since(from, " DC 0\r"));
   dbg::refresh_fnc(1);
   from = b.answers().size();
   type_line("dc 6");
-  EXPECT_TRUE(sent_since(from, "RD\r")) << "autorefresh on again";
+  EXPECT_TRUE(sent_since(from, " RD\r")) << "autorefresh on again";
 }

@@ -41,6 +41,21 @@ for i in $(seq 40); do screen_text | grep -qF "ACTION FORBIDEN" || break; sleep 
 keys Enter
 wait_for " VEXILBUG: READY"
 
+# Enter alone repeats the typed command, not the refresh behind it: MD goes
+# on behind its last line.
+keys -l "md 4000:8"
+keys Enter
+wait_for "00004000  0000"
+keys Enter
+wait_for "00004010  0000"
+! screen_text | grep -qF "00000000 = &0" || fail "Enter repeated the host's DC 0"
+
+# The command line holds 43 characters; the 44th is refused, not taken.
+keys -l "dc 1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1999"
+wait_for "> dc 1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+19 "
+keys Enter
+wait_for "0000002C = &44"
+
 # Holding Ctrl (its stand-in key here) opens the control menu; A aborts.
 keys C-]
 wait_for "CONTROL FUNCTIONS"
