@@ -103,25 +103,22 @@ int main(int argc, char** argv) {
   sa.sa_flags = SA_RESTART;
   sigaction(SIGINT, &sa, nullptr);
 
-  host::err_file = std::fopen("vexil.err", "w");
-  if (!host::err_file) {
-    std::perror("open vexil.err");
-    return 1;
-  }
-  std::setvbuf(host::err_file, nullptr, _IONBF, 0);
-  host::log_startup_warnings();
-  con::key_queue.clear();
-  host::ev_file = std::fopen("vexil.ev", "w");
-  if (!host::ev_file) std::perror("open vexil.ev");
+  // The console's text window is rows 1-24: an 80 x 24 terminal will do.
+  platform::TerminalOptions to;
+  to.rows = con::kWinRows;
+  // Whatever can still refuse the start comes before the logs are emptied:
+  // a refused start, or a second host in this folder, leaves them as they were.
+  if (platform::terminal_check(to) != 0) return 1;
+  host::host_claim_logs();
   if (pcap_path && host::pcap_open(pcap_path, "hostcon") != 0) return 1;
   if (log_path && con::conlog_open(log_path) != 0) return 1;
+  // vexil.err unbuffered; the event log flushed after each entry.
+  host::host_open_files(true);
+  con::key_queue.clear();
   std::atexit([] { con::conlog_close(); });  // the line still pending
   // A terminating signal still logs the line that was pending.
   platform::terminal_set_signal_hook([](int) { con::conlog_write_pending_on_signal(); });
 
-  // The console's text window is rows 1-24: an 80 x 24 terminal will do.
-  platform::TerminalOptions to;
-  to.rows = con::kWinRows;
   if (platform::terminal_open(to) != 0) return 1;
   platform::set_input_source(&platform::terminal_input());
   platform::idle_watch_input(platform::terminal_fd());

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "host/mng.h"
 #include "host/mng/confine.h"
@@ -281,15 +283,127 @@ void refuse_without_boards(const char* program) {
   std::exit(2);
 }
 
-void host_open_files() {
-  err_file = std::fopen("vexil.err", "w");
+// The logs of one folder belong to one host at a time. Each log is opened
+// without emptying it and locked before anything is written: byte 0 with
+// an open-file-description lock, which holds whatever other descriptor of
+// the file this process closes; byte 1 with a process lock, only so that a
+// second host can ask whose it is.
+namespace {
+
+struct Claim {
+  int fd = -1;
+  int open_errno = 0;  // why the log could not be opened (0: it is open)
+};
+Claim g_claim_err, g_claim_ev;
+bool g_claimed = false;
+
+enum class Lock { Ok, Held, Failed };
+
+Lock lock_log(int fd, pid_t* holder) {
+  struct flock keep {};
+  keep.l_type = F_WRLCK;
+  keep.l_whence = SEEK_SET;
+  keep.l_start = 0;
+  keep.l_len = 1;
+  if (::fcntl(fd, F_OFD_SETLK, &keep) != 0) {
+    if (errno != EAGAIN && errno != EACCES) return Lock::Failed;
+    struct flock who {};
+    who.l_type = F_WRLCK;
+    who.l_whence = SEEK_SET;
+    who.l_start = 1;
+    who.l_len = 1;
+    *holder = ::fcntl(fd, F_GETLK, &who) == 0 && who.l_type != F_UNLCK ? who.l_pid : 0;
+    return Lock::Held;
+  }
+  struct flock mark = keep;
+  mark.l_start = 1;
+  ::fcntl(fd, F_SETLK, &mark);
+  return Lock::Ok;
+}
+
+// "1234 (hostwin)", or "another process" when it cannot be told.
+std::string process_named(pid_t pid) {
+  if (pid <= 0) return "another process";
+  std::string text = "process " + std::to_string(pid);
+  char comm[64] = {};
+  if (std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/comm").c_str(), "r")) {
+    if (std::fgets(comm, sizeof comm, f)) {
+      comm[std::strcspn(comm, "\n")] = '\0';
+      text += std::string(" (") + comm + ")";
+    }
+    std::fclose(f);
+  }
+  return text;
+}
+
+[[noreturn]] void logs_held(const char* name, pid_t pid) {
+  std::fprintf(stderr, "%s in this folder belongs to %s: run this host in another folder, or end that one first\n",
+               name, process_named(pid).c_str());
+  std::exit(1);
+}
+
+Claim claim_log(const char* name) {
+  Claim c;
+  c.fd = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (c.fd < 0) {
+    c.open_errno = errno;
+    return c;
+  }
+  pid_t holder = 0;
+  switch (lock_log(c.fd, &holder)) {
+    case Lock::Ok:
+      break;
+    case Lock::Held:
+      logs_held(name, holder);
+    case Lock::Failed:
+      // A file system without locks still gets its logs, as before.
+      break;
+  }
+  return c;
+}
+
+// The claimed log emptied and as a stream; nullptr with errno set.
+std::FILE* start_log(Claim& c) {
+  if (c.fd < 0) {
+    errno = c.open_errno;
+    return nullptr;
+  }
+  std::FILE* f = ::ftruncate(c.fd, 0) == 0 ? ::fdopen(c.fd, "w") : nullptr;
+  if (!f) {
+    const int e = errno;
+    ::close(c.fd);
+    errno = e;
+  }
+  c.fd = -1;
+  return f;
+}
+
+}  // namespace
+
+void host_claim_logs() {
+  if (g_claimed) return;
+  g_claim_err = claim_log("vexil.err");
+  if (g_claim_err.fd < 0) {
+    errno = g_claim_err.open_errno;
+    std::perror("open vexil.err");
+    std::exit(1);
+  }
+  g_claim_ev = claim_log("vexil.ev");
+  g_claimed = true;
+}
+
+void host_open_files(bool err_unbuffered) {
+  host_claim_logs();
+  err_file = start_log(g_claim_err);
   if (!err_file) {
     std::perror("open vexil.err");
     std::exit(1);
   }
+  if (err_unbuffered) std::setvbuf(err_file, nullptr, _IONBF, 0);
   log_startup_warnings();
-  ev_file = std::fopen("vexil.ev", "w");
+  ev_file = start_log(g_claim_ev);
   if (!ev_file) std::perror("open vexil.ev");
+  g_claimed = false;
 }
 
 static void default_poll_console(char* answer) {

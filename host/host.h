@@ -59,7 +59,15 @@ inline bool board_configured(int n) { return n >= 0 && n < num_boards; }
 int isxstr(const char* s);
 int GetArgType(const char* s, int zic);
 void process_args(int argc, char** argv);
-void host_open_files();
+// Claims the logs of the working folder, vexil.err and vexil.ev, for this
+// host without touching them: a log that another host holds ends the
+// program (exit 1) with a message naming that process. Called before the
+// checks that can still refuse the start, so that a refused start leaves
+// the logs as they were.
+void host_claim_logs();
+// Opens the logs (claims them first when that has not been done), emptied;
+// err_unbuffered: every write to vexil.err goes out at once.
+void host_open_files(bool err_unbuffered = false);
 int com_loop(char* answer);
 void CommFailure();
 int sleep(int secs);

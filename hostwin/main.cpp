@@ -140,15 +140,18 @@ int main(int argc, char** argv) {
   host::frontend.open_card = card::open_host_ports;
   host::process_args(argc, argv);
   host::refuse_without_boards("hostwin");
-  host::host_open_files();
-  if (pcap_path && host::pcap_open(pcap_path, "hostwin") != 0) return 1;
-  host::TargetBoard = 0;
-
   // NO_COLOR asks what -M asks: the window library's monochrome colours and
   // a presenter that shows no colour at all.
   if (platform::no_color_requested()) win::force_mono_mode = 1;
   platform::TerminalOptions to;
   to.mono = win::force_mono_mode != 0;
+  // Whatever can still refuse the start comes before the logs are emptied:
+  // a refused start, or a second host in this folder, leaves them as they were.
+  if (platform::terminal_check(to) != 0) return 1;
+  host::host_claim_logs();
+  if (pcap_path && host::pcap_open(pcap_path, "hostwin") != 0) return 1;
+  host::host_open_files();
+  host::TargetBoard = 0;
   if (platform::terminal_open(to) != 0) return 1;
   platform::set_input_source(&platform::terminal_input());
   platform::idle_watch_input(platform::terminal_fd());

@@ -516,11 +516,33 @@ void enter_terminal() {
 
 }  // namespace
 
+namespace {
+
+void say_no_terminal() {
+  std::fprintf(stderr, "The screen needs a terminal: standard input and output are not one.\n");
+}
+void say_unknown_type(const char* term) {
+  std::fprintf(stderr, "Unknown terminal type \"%s\": set TERM to the terminal in use (e.g. xterm-256color).\n",
+               term ? term : "");
+}
+void say_no_cursor(const char* term) {
+  std::fprintf(stderr,
+               "The terminal \"%s\" cannot place the cursor; this program needs a full-screen terminal\n"
+               "(e.g. TERM=xterm-256color).\n",
+               term ? term : "");
+}
+bool can_place_cursor() {
+  const char* cup = tigetstr("cup");
+  return cup && cup != reinterpret_cast<char*>(-1);
+}
+
+}  // namespace
+
 int terminal_open(const TerminalOptions& o) {
   Term& t = T();
   if (t.open) return 0;
   if (!isatty(o.in_fd) || !isatty(o.out_fd)) {
-    std::fprintf(stderr, "The screen needs a terminal: standard input and output are not one.\n");
+    say_no_terminal();
     return -1;
   }
   std::setlocale(LC_CTYPE, "");
@@ -548,8 +570,7 @@ int terminal_open(const TerminalOptions& o) {
   if (t.scr) install_winch();
   if (!t.scr) {
     remove_signals();
-    std::fprintf(stderr, "Unknown terminal type \"%s\": set TERM to the terminal in use (e.g. xterm-256color).\n",
-                 term ? term : "");
+    say_unknown_type(term);
     std::fclose(t.in);
     std::fclose(t.out);
     t.in = t.out = nullptr;
@@ -558,16 +579,13 @@ int terminal_open(const TerminalOptions& o) {
   set_term(t.scr);
   // A full screen needs cursor addressing; a dumb terminal would only get
   // a stream of garbage.
-  if (const char* cup = tigetstr("cup"); !cup || cup == reinterpret_cast<char*>(-1)) {
+  if (!can_place_cursor()) {
     endwin();
     delscreen(t.scr);
     t.scr = nullptr;
     remove_signals();
     remove_winch();
-    std::fprintf(stderr,
-                 "The terminal \"%s\" cannot place the cursor; this program needs a full-screen terminal\n"
-                 "(e.g. TERM=xterm-256color).\n",
-                 term ? term : "");
+    say_no_cursor(term);
     std::fclose(t.in);
     std::fclose(t.out);
     t.in = t.out = nullptr;
@@ -678,6 +696,38 @@ bool terminal_polls_modifiers() { return T().open && T().linux_console; }
 
 void terminal_bell() {
   if (terminal_active()) beep();
+}
+
+}  // namespace platform
+
+// The terminal description functions: term.h names every capability as a
+// macro, so it comes last, after everything that could use such a name.
+#include <term.h>
+
+namespace platform {
+
+int terminal_check(const TerminalOptions& o) {
+  if (!isatty(o.in_fd) || !isatty(o.out_fd)) {
+    say_no_terminal();
+    return -1;
+  }
+  const char* term = o.term ? o.term : std::getenv("TERM");
+  // The terminal's description is read and dropped again; curses itself
+  // starts only in terminal_open.
+  TERMINAL* before = cur_term;
+  int err = 0;
+  if (setupterm(term, o.out_fd, &err) != OK) {
+    say_unknown_type(term);
+    return -1;
+  }
+  const bool cup = can_place_cursor();
+  del_curterm(cur_term);
+  set_curterm(before);
+  if (!cup) {
+    say_no_cursor(term);
+    return -1;
+  }
+  return 0;
 }
 
 }  // namespace platform

@@ -34,6 +34,10 @@ bool no_color_requested();
 // or NO_COLOR the screen is shown in monochrome (reverse, bold, underline).
 // Sets the character type locale from the environment.
 int terminal_open(const TerminalOptions& o = {});
+// What terminal_open would refuse, told before the program touches its
+// files: no terminal on the descriptors, an unknown terminal type, one
+// that cannot place the cursor. 0, or -1 after the message.
+int terminal_check(const TerminalOptions& o = {});
 bool terminal_active();
 // Gives the terminal back exactly as found. Safe to call more than once.
 void terminal_close();
