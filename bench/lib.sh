@@ -24,5 +24,4 @@ wait_text() {
   echo "bench: timed out waiting for $1" >&2
   return 1
 }
-HZ=$(getconf CLK_TCK)
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+source "$(dirname "${BASH_SOURCE[0]}")/measure.sh"

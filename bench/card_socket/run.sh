@@ -20,21 +20,19 @@ pane() {
   SOCK="$TMP/tmux$N.sock"
   t -f /dev/null new-session -d -s b -x 80 -y 25 -c "$TMP" "env TERM=xterm-256color $*; sleep 600"
 }
-cpu_ns() { awk '{print $1}' "/proc/$1/schedstat"; }
-newest() { pgrep -n -f "^$1" ; }
 WINDOW=10
-# percent PID...: % of a core the processes used together over WINDOW s.
+# percent PID...: % of a core the processes used together over WINDOW s
+# ("n/a" when one of them ended meanwhile), leaving each one's context
+# switches over the same window in a file.
 percent() {
-  local a=0 b=0 p
-  for p in "$@"; do a=$((a + $(cpu_ns "$p"))); switches "$p" > "$TMP/switches.$p"; done
-  sleep "$WINDOW"
+  local p
+  for p in "$@"; do switches "$p" > "$TMP/switches.$p"; done
+  cpu_percent "$WINDOW" "$@" || return 0
   for p in "$@"; do
-    b=$((b + $(cpu_ns "$p")))
     echo $(( $(switches "$p") - $(cat "$TMP/switches.$p") )) > "$TMP/switches.$p"
   done
-  awk -v d=$((b - a)) -v w="$WINDOW" 'BEGIN { printf "%.3f", d / (w * 1e7) }'
 }
-switches() { awk '/ctxt_switches/ {n += $2} END {print n}' "/proc/$1/status"; }
+switches() { awk '/ctxt_switches/ {n += $2} END {print n + 0}' "/proc/$1/status" 2>/dev/null || echo 0; }
 # cycles PID...: "switches S, calls C" per 20 ms poll cycle for each
 # process, over the last percent window (which leaves its count in a file:
 # it runs in a subshell) and a 3 s strace of its own.
@@ -81,17 +79,17 @@ hostcon_at_prompt() {  # hostcon_at_prompt ENV... ARGS: hostcon past its legend 
 # 1. The card socket at idle.
 pane env TERNA_ZIC=sim "$HOSTCON" 300 0
 wait_text "Exit host program"; t send-keys -t b Enter; wait_text "VEXILbug>"; sleep 1
-INPROC=$(percent "$(newest "$HOSTCON")")
-INPROC_C=$(cycles "$(newest "$HOSTCON")")
+INPROC=$(percent "$(pane_pid b hostcon)")
+INPROC_C=$(cycles "$(pane_pid b hostcon)")
 card_sim "$TMP/zic1" 1
 hostcon_at_prompt env TERNA_ZIC=unix:$TMP/zic1 "$HOSTCON" 300 0
-ONE=$(percent "$(newest "$HOSTCON")" "$SIMPID")
-ONE_C=$(cycles "$(newest "$HOSTCON")" "$SIMPID")
+ONE=$(percent "$(pane_pid b hostcon)" "$SIMPID")
+ONE_C=$(cycles "$(pane_pid b hostcon)" "$SIMPID")
 kill "$SIMPID"
 card_sim "$TMP/zic8" 8
 hostcon_at_prompt env TERNA_ZIC=unix:$TMP/zic8 "$HOSTCON" 300 0 1 2 3 4 5 6 7
-EIGHT=$(percent "$(newest "$HOSTCON")" "$SIMPID")
-EIGHT_C=$(cycles "$(newest "$HOSTCON")" "$SIMPID")
+EIGHT=$(percent "$(pane_pid b hostcon)" "$SIMPID")
+EIGHT_C=$(cycles "$(pane_pid b hostcon)" "$SIMPID")
 echo "idle, hostcon on the in-process card:         $INPROC % of a core"
 echo "  per poll cycle: $INPROC_C"
 echo "idle, 1 board on the card socket (+ternasim): $ONE % (aim <= 0.30; ratio to in-process $(ratio "$ONE" "$INPROC"))"
@@ -101,31 +99,31 @@ echo "  per poll cycle (all 8 boards): $EIGHT_C"
 
 # 3a. A host whose ternasim ended.
 kill "$SIMPID"; sleep 1
-DEADCON=$(percent "$(newest "$HOSTCON")")
+DEADCON=$(percent "$(pane_pid b hostcon)")
 card_sim "$TMP/zicw" 1
 pane env TERNA_ZIC=unix:$TMP/zicw "$HOSTWIN" 300 0
 wait_text "VEXILBUG: READY"
 kill "$SIMPID"
 wait_text "Communication failure with board."
-DEADWIN=$(percent "$(newest "$HOSTWIN")")
+DEADWIN=$(percent "$(pane_pid b hostwin)")
 echo "dead link: hostcon $DEADCON %, hostwin $DEADWIN % of a core (aim <= 0.05)"
 
 # 2. A pty board polling every 20 ms, and 3b. menus over it.
 pty_sim
 pane env TERNA_COM1="$PTY" "$HOSTCON" COM1
 wait_text "Exit host program"; sleep 1
-MENUCON=$(percent "$(newest "$HOSTCON")")
+MENUCON=$(percent "$(pane_pid b hostcon)")
 t send-keys -t b Enter; wait_text "VEXILbug>"; sleep 1
-PTYCON=$(percent "$(newest "$HOSTCON")")
-PTYCON_C=$(cycles "$(newest "$HOSTCON")")
+PTYCON=$(percent "$(pane_pid b hostcon)")
+PTYCON_C=$(cycles "$(pane_pid b hostcon)")
 kill "$SIMPID"
 pty_sim
 pane env TERNA_COM1="$PTY" "$HOSTWIN" COM1
 wait_text "VEXILBUG: READY"; sleep 1
-PTYWIN=$(percent "$(newest "$HOSTWIN")")
-PTYWIN_C=$(cycles "$(newest "$HOSTWIN")")
+PTYWIN=$(percent "$(pane_pid b hostwin)")
+PTYWIN_C=$(cycles "$(pane_pid b hostwin)")
 t send-keys -t b F10; sleep 1
-MENUWIN=$(percent "$(newest "$HOSTWIN")")
+MENUWIN=$(percent "$(pane_pid b hostwin)")
 kill "$SIMPID"
 # picocom on a pty fed a console poll (its 8 hex characters) every 20 ms.
 python3 - "$TMP" <<'PY' &
@@ -142,8 +140,8 @@ FEEDER=$!
 for i in $(seq 200); do [ -s "$TMP/picopty" ] && break; sleep 0.02; done
 pane picocom -q -b 9600 "$(cat "$TMP/picopty")"
 sleep 1
-PICO=$(percent "$(newest picocom)")
-PICO_C=$(cycles "$(newest picocom)")
+PICO=$(percent "$(pane_pid b picocom)")
+PICO_C=$(cycles "$(pane_pid b picocom)")
 FEED=$(percent "$FEEDER")
 echo "menu open on a pty board: hostcon legend menu $MENUCON %, hostwin F10 bar $MENUWIN % (aim <= 0.05)"
 echo "idle on a pty board (20 ms polls): hostcon $PTYCON %, hostwin $PTYWIN %, picocom fed the same polls $PICO %"

@@ -11,7 +11,6 @@
 source "$(dirname "$0")/../lib.sh" "${1:-build}"
 command -v picocom >/dev/null || apt-get install -y -qq picocom >/dev/null
 pane() { N=$((N + 1)); SOCK="$TMP/tmux$N.sock"; t -f /dev/null new-session -d -s b -x 80 -y 25 -c "$TMP" "env TERM=xterm-256color $*; sleep 600"; }
-prog_pid() { pgrep -n -f "$1"; }
 
 idle() {  # idle NAME ENV ARGS...
   local name=$1; shift
@@ -20,11 +19,8 @@ idle() {  # idle NAME ENV ARGS...
   t send-keys -t b Enter
   wait_text "VEXILbug>"
   sleep 1
-  local pid; pid=$(prog_pid "$HOSTCON")
-  local a; a=$(ticks "$pid")
-  sleep 10
-  local b; b=$(ticks "$pid")
-  awk -v n="$name" -v d=$((b - a)) -v hz="$HZ" 'BEGIN { printf "idle %-12s %.2f %% of a core over 10 s\n", n, d * 100.0 / (10 * hz) }'
+  local pid; pid=$(pane_pid b hostcon)
+  printf "idle %-12s %s %% of a core over 10 s\n" "$name" "$(cpu_percent 10 "$pid")"
   t kill-server
 }
 
@@ -56,17 +52,17 @@ SIZE=$(stat -c %s "$TMP/text")
 # screen. Sets MBS (payload MB/s) and CPU (payload MB per CPU-second of
 # hostcon).
 stream() {
-  local bin=$1; shift
+  shift
   pane "$@"
   wait_text "Exit host program"
   local pid c0 c1 t0 t1
-  pid=$(pgrep -n -f "^$bin")
-  c0=$(awk '{print $1}' "/proc/$pid/schedstat")
+  pid=$(pane_pid b hostcon)
+  c0=$(cpu_ns "$pid")
   t0=$(date +%s.%N)
   t send-keys -t b Enter
   wait_text "END-OF-TEXT-MARKER"
   t1=$(date +%s.%N)
-  c1=$(awk '{print $1}' "/proc/$pid/schedstat")
+  c1=$(cpu_ns "$pid")
   t kill-server
   MBS=$(awk -v s="$SIZE" -v a="$t0" -v b="$t1" 'BEGIN { printf "%.2f", s / (b - a) / 1e6 }')
   CPU=$(awk -v s="$SIZE" -v a="$c0" -v b="$c1" 'BEGIN { printf "%.2f", s / ((b - a) / 1e9) / 1e6 }')

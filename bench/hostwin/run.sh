@@ -14,8 +14,7 @@
 source "$(dirname "$0")/../../tests/e2e/lib.sh" "${1:-build}"
 SIM="$BUILD/sim/ternasim"
 HOSTWIN="$BUILD/hostwin/hostwin"
-HZ=$(getconf CLK_TCK)
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+source "$(dirname "$0")/../measure.sh"
 now() { date +%s%N; }
 # Ends the session's server; the next start_pane gets a fresh one.
 stop_pane() {
@@ -34,13 +33,9 @@ idle() {  # idle NAME ENV... HOSTWIN ARGS...
   start_pane "$@"
   wait_fast "VEXILBUG: READY"
   sleep 1
-  local pid a b
-  pid=$(pgrep -n -f "^$HOSTWIN")
-  a=$(ticks "$pid")
-  sleep 10
-  b=$(ticks "$pid")
-  awk -v n="$name" -v d=$((b - a)) -v hz="$HZ" -v l="$limit" \
-    'BEGIN { printf "idle %-10s %.2f %% of a core over 10 s (limit %s)\n", n, d * 100.0 / (10 * hz), l }'
+  local pid
+  pid=$(pane_pid e2e hostwin)
+  printf "idle %-10s %s %% of a core over 10 s (limit %s)\n" "$name" "$(cpu_percent 10 "$pid")" "$limit"
   stop_pane
 }
 

@@ -5,8 +5,7 @@
 # 2 % of a core. The tmux helpers are the end-to-end tests'.
 source "$(dirname "$0")/../../tests/e2e/lib.sh" "${1:-build}"
 HOSTWIN="$BUILD/hostwin/hostwin"
-HZ=$(getconf CLK_TCK)
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+source "$(dirname "$0")/../measure.sh"
 stop_pane() {
   t kill-server 2>/dev/null || true
   for i in $(seq 50); do [ -S "$TMUX_SOCK" ] || break; sleep 0.02; done
@@ -29,15 +28,12 @@ zoom() {  # zoom NAME ENV...: hostwin -S on that board, zoomed, measured
   keys Enter
   wait_for "LAPB LINK Statistics"
   sleep 1
-  local pid a b r0 r1
-  pid=$(pgrep -n -f "^$HOSTWIN")
+  local pid cpu r0 r1
+  pid=$(pane_pid e2e hostwin)
   r0=$((16#$(screen_text | grep -o "rx FRMR [0-9a-f]*" | awk '{print $3}')))
-  a=$(ticks "$pid")
-  sleep 10
-  b=$(ticks "$pid")
+  cpu=$(cpu_percent 10 "$pid") || true
   r1=$((16#$(screen_text | grep -o "rx FRMR [0-9a-f]*" | awk '{print $3}')))
-  awk -v n="$name" -v d=$((b - a)) -v hz="$HZ" -v r=$((r1 - r0)) \
-    'BEGIN { printf "zoom %-10s %.2f %% of a core over 10 s, %d refreshes shown (aim 2 %%)\n", n, d * 100.0 / (10 * hz), r }'
+  printf "zoom %-10s %s %% of a core over 10 s, %d refreshes shown (aim 2 %%)\n" "$name" "$cpu" $((r1 - r0))
   stop_pane
 }
 

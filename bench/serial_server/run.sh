@@ -14,12 +14,10 @@ idle() {
   t send-keys -t b Enter
   wait_text "VEXILbug>"
   sleep 1
-  local pid; pid=$(pgrep -n -f "^$HOSTCON COM1")
-  local a; a=$(ticks "$pid")
-  sleep 10
-  local b; b=$(ticks "$pid")
+  local pid cpu; pid=$(pane_pid b hostcon)
+  cpu=$(cpu_percent 10 "$pid") || true
   t kill-session -t b
-  awk -v d=$((b - a)) -v hz="$HZ" 'BEGIN { printf "%.2f", d * 100.0 / (10 * hz) }'
+  echo "$cpu"
 }
 
 "$SIM" --pty 2 --tcp 0 > "$TMP/sim.out" & PIDS+=($!)
