@@ -12,6 +12,8 @@
 //     'H' hello: magic and version, answered by 'H'
 //     'O' open the card at the address's base: answered by 'P' (mask of
 //         the slots that hold a board); the board's credit follows
+//     'K' serve the board: its output comes to this host alone; answered
+//         by 'K' u8 refused, u32 pid of the program that serves it already
 //     'D' bytes the host gave the board, within its credit
 //     'T' u32: the host took this many more of the board's bytes
 //     'R', 'A' reset / abort line pulsed
@@ -23,9 +25,13 @@
 //         the board in all; final: the board takes no more than that (a
 //         fault), otherwise more credit follows as the board takes them
 //     'R' the board was reset: its output before this is stale
-// A board's output goes to one host at a time, the first that opened its
-// card; it passes to the next when that host leaves. Bytes in flight stay
-// queued on the board until the host says it took them.
+//     'L' u32: the pid of another program whose load runs into the board
+//         this host serves (0: the load ended)
+// A board's output goes to the one host that serves it, and waits on the
+// board while none does; bytes in flight stay queued on the board until
+// the host says it took them. Several programs may send to one board (a
+// download tool beside its host): each one's packets and load blocks reach
+// the board whole, one after the other, never mixed byte by byte.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -39,6 +45,8 @@ namespace card {
 namespace wire {
 constexpr std::uint8_t kHello = 'H';
 constexpr std::uint8_t kOpen = 'O';
+constexpr std::uint8_t kClaim = 'K';
+constexpr std::uint8_t kLoading = 'L';
 constexpr std::uint8_t kPresent = 'P';
 constexpr std::uint8_t kData = 'D';
 constexpr std::uint8_t kDataMore = 'M';
@@ -50,7 +58,7 @@ constexpr std::uint8_t kAbort = 'A';
 
 constexpr std::size_t kHeader = 5;
 constexpr std::size_t kMaxPayload = 0xFFFF;
-constexpr char kMagic[] = "TERNA-ZIC 2";
+constexpr char kMagic[] = "TERNA-ZIC 3";
 // Board output a host holds unconfirmed, per board.
 constexpr std::uint32_t kOutputWindow = 64 * 1024;
 // Host bytes a board's credit covers ahead of what it took.

@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <sys/socket.h>
 #include <map>
@@ -68,6 +69,11 @@ class RemoteBoard final : public BoardEdge {
   bool credit_known() const { return sent_ < limit_ || final_; }
   bool output_settled() const { return tx_ready() || !more_; }
   unsigned long resets_by_others() const { return resets_by_others_; }
+  // The answer to this host's claim: kNoAnswer, 0 it serves the board,
+  // otherwise the pid of the program that does (kUnknownPid: not told).
+  static constexpr long kNoAnswer = -1, kUnknownPid = -2;
+  long claim_answer = kNoAnswer;
+  long loader = 0;  // pid of another program loading into the board, 0: none
 
  private:
   bool tx_ready() const { return head_ < tx_.size(); }
@@ -127,6 +133,11 @@ class SocketCardBackend final : public platform::PortBackend {
     return it == boards_.end() ? 0 : it->second->resets_by_others();
   }
   void send_pending() override { flush(); }
+  int claim_board(std::uint16_t addr, std::string* why) override;
+  long board_loader(std::uint16_t addr) override {
+    auto it = boards_.find(addr);
+    return it == boards_.end() ? 0 : it->second->loader;
+  }
 
   bool hello(std::string* error);
 
@@ -378,9 +389,40 @@ void SocketCardBackend::dispatch(const wire::Message& m) {
     case wire::kReset:
       b.was_reset();
       break;
+    case wire::kClaim:
+      if (m.payload.size() >= 5) {
+        const long pid = long(wire::get_u32(m.payload.subspan(1)));
+        b.claim_answer = m.payload[0] == 0 ? 0 : pid > 0 ? pid : RemoteBoard::kUnknownPid;
+      }
+      break;
+    case wire::kLoading:
+      b.loader = long(wire::get_u32(m.payload));
+      break;
     default:
       break;
   }
+}
+
+int SocketCardBackend::claim_board(std::uint16_t addr, std::string* why) {
+  card(std::uint16_t(addr & ~7u));  // the card is opened first: its boards are known then
+  auto it = boards_.find(addr);
+  if (it == boards_.end()) return 0;  // an empty slot: nothing to serve
+  RemoteBoard& b = *it->second;
+  b.claim_answer = RemoteBoard::kNoAnswer;
+  send(wire::kClaim, addr);
+  wait([&] { return b.claim_answer != RemoteBoard::kNoAnswer; });
+  if (b.claim_answer == 0) return 0;
+  if (why) {
+    char text[96];
+    if (b.claim_answer > 0)
+      std::snprintf(text, sizeof text, "board %d is in use by another program (pid %ld)", addr & 7, b.claim_answer);
+    else if (b.claim_answer == RemoteBoard::kUnknownPid)
+      std::snprintf(text, sizeof text, "board %d is in use by another program", addr & 7);
+    else
+      std::snprintf(text, sizeof text, "board %d: the card's ternasim does not answer", addr & 7);
+    *why = text;
+  }
+  return -1;
 }
 
 bool SocketCardBackend::hello(std::string* error) {

@@ -502,7 +502,19 @@ void select_target() {
   win.clear();
 }
 
+void board_busy(int board, long pid) {
+  if (board != host::TargetBoard) return;
+  char line[96];
+  if (pid)
+    std::snprintf(line, sizeof line, "\n Board %d busy: program %ld is loading it\n", board, pid);
+  else
+    std::snprintf(line, sizeof line, "\n Board %d: the load has ended\n", board);
+  write_text(line);
+  present();
+}
+
 int board_pass() {
+  host::watch_loads();
   int handled = 0;
   for (int j = 0; j < host::num_boards; ++j) {
     host::CurrentBoard = std::int16_t(j);

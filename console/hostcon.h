@@ -69,6 +69,9 @@ void CommFailure(int board);
 void release_check(int c1, int c2);
 // One pass over the boards; returns the number of packets handled.
 int board_pass();
+// Another program's load into board `board` began (pid) or ended (0): said
+// in the console when it is the target.
+void board_busy(int board, long pid);
 // Takes at most one pending command, in the fixed order.
 void take_pending();
 void screen_setup();

@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
   host::event_source_file = "event";
   host::serial_stop_bits = 2;
   host::frontend.comm_failure = comm_failure;
+  host::frontend.board_busy = con::board_busy;
   host::frontend.link_wait_keys = con::keys_while_waiting;
   host::frontend.close_screen = close_screen;
   host::frontend.fatal_out = fatal_out;

@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/idle.h"
 #include "platform/input.h"
+#include "platform/screen.h"
 #include "platform/sound.h"
 #include "session/session.h"
 
@@ -122,6 +123,15 @@ void install_frontend() {
   // While a serial packet is late, held Ctrl (or its stand-in) gives up the
   // packet so that the control menu opens.
   host::frontend.link_wait_keys = [] { return (platform::shift_state() & platform::kShiftCtrl) != 0; };
+  // Another program loading into the target board: the status says so
+  // until the load ends (the monitor answers between its blocks).
+  host::frontend.board_busy = [](int board, long pid) {
+    if (board != host::TargetBoard) return;
+    if (pid)
+      platform::screen().write_text(64, 1, " BOARD LOADING   ", 0xaf);
+    else
+      k9_print_status(k9_ready);
+  };
 }
 
 void debugger_main() {

@@ -413,7 +413,20 @@ static void default_poll_console(char* answer) {
   send_msg(kCodeConsoleData, len, answer);
 }
 
+// The loader last told to the front end, per board.
+static long g_loader[kMaxBoards] = {};
+
+void watch_loads() {
+  for (int k = 0; k < num_boards; ++k) {
+    const long pid = (args[k].flags & kFailed) ? 0 : p_loader(k);
+    if (pid == g_loader[k]) continue;
+    g_loader[k] = pid;
+    if (frontend.board_busy) frontend.board_busy(k, pid);
+  }
+}
+
 int com_loop(char* answer) {
+  watch_loads();
   console_polled = 0;
   for (int k = 0; k < num_boards; ++k) {
     CurrentBoard = std::int16_t(k);
@@ -512,7 +525,13 @@ int relink(int n, std::string* why) {
   platform::PortBackend* card = platform::ports_backend();
   if (!card || !card->lost()) return 0;
   const std::string name = platform::ports_name();
-  if (platform::ports_reopen(why) == 0) return 1;
+  if (platform::ports_reopen(why) == 0) {
+    // A new connection serves nothing yet: every board of the card is
+    // claimed again (another host may have taken one meanwhile).
+    for (int k = 0; k < num_boards; ++k)
+      if (p_claim(k, why) != 0) return -1;
+    return 1;
+  }
   if (why) *why = "card " + name + ": " + *why;
   return -1;
 }
@@ -570,6 +589,7 @@ void reset_state() {
   packets_seen = 0;
   for (bool& d : link_down) d = false;
   for (unsigned long& f : link_failures) f = 0;
+  for (long& l : g_loader) l = 0;
   serial_stop_bits = 1;
   release_product = "TERNA";
   release_notice = kDefaultNotice;

@@ -69,6 +69,9 @@ void host_claim_logs();
 // err_unbuffered: every write to vexil.err goes out at once.
 void host_open_files(bool err_unbuffered = false);
 int com_loop(char* answer);
+// Tells the front end (board_busy) when another program's load into a
+// board starts or ends; every polling pass calls it.
+void watch_loads();
 void CommFailure();
 int sleep(int secs);
 [[noreturn]] void goodbye();

@@ -23,6 +23,9 @@ struct FrontEnd {
   // A front end of its own for the broken link (hostcon); replaces the core's.
   void (*comm_failure)() = nullptr;
   void (*k9_print_status)(int) = nullptr;
+  // Another program (pid) began loading into board k over the shared card,
+  // or (pid 0) its load ended: the board is busy meanwhile.
+  void (*board_busy)(int board, long pid) = nullptr;
   // The target's serial line was opened again by a reset: the board keeps
   // its state and says nothing of its own, so the dialogue starts again.
   void (*line_back)() = nullptr;

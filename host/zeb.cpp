@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -113,8 +114,32 @@ void serial_putc(int port, int c) {
   platform::serial_write(port, two, 2);
 }
 
+int p_claim(int n, std::string* why) {
+  if (args[n].flags & kSerialPort) return 0;
+  platform::PortBackend* card = platform::ports_backend();
+  if (!card || card->claim_board(std::uint16_t(args[n].adr | (args[n].zeb & 7)), why) == 0) return 0;
+  if (why) {
+    char where[16];
+    std::snprintf(where, sizeof where, "ZIC %x: ", unsigned(args[n].adr));
+    *why = where + *why;
+  }
+  return -1;
+}
+
+long p_loader(int n) {
+  if (args[n].flags & kSerialPort) return 0;
+  platform::PortBackend* card = platform::ports_backend();
+  return card ? card->board_loader(std::uint16_t(args[n].adr | (args[n].zeb & 7))) : 0;
+}
+
 int p_open(int n, const char* name) {
-  if (!(args[n].flags & kSerialPort)) return frontend.open_card && frontend.open_card() != 0 ? -1 : 0;
+  if (!(args[n].flags & kSerialPort)) {
+    if (frontend.open_card && frontend.open_card() != 0) return -1;
+    std::string why;
+    if (p_claim(n, &why) == 0) return 0;
+    std::fprintf(stderr, "%s\n", why.c_str());
+    return -1;
+  }
   static const char* const names[][2] = {{"com1", "COM1"}, {"com2", "COM2"}, {"com3", "COM3"}, {"com4", "COM4"}};
   if (!name) return -1;
   for (int port = 0; port < 4; ++port) {

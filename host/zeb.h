@@ -4,6 +4,7 @@
 // index into args); callers select a card board with pselect first.
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace host {
 
@@ -69,5 +70,11 @@ int p_lost(int n);
 // skips it) or served again (on = true): what its serial line sends wakes
 // the idle wait only while it is served. Card boards: nothing.
 void p_watch(int n, bool on);
+// Card board n is served by this host alone (a card shared with other
+// programs gives its output to the one that claimed it). 0, or -1 and why.
+// Serial boards: 0.
+int p_claim(int n, std::string* why);
+// The pid of another program loading into card board n (0: none).
+long p_loader(int n);
 
 }  // namespace host

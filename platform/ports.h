@@ -50,6 +50,13 @@ class PortBackend {
   // tell). settle: first read everything the card said up to now (a round
   // trip; without it the count costs nothing).
   virtual unsigned long resets_by_others(std::uint16_t /*addr*/, bool /*settle*/) { return 0; }
+  // This program serves the board at addr: its output comes here alone
+  // (a card shared with other programs). 0, or -1 and why (another
+  // program serves it).
+  virtual int claim_board(std::uint16_t /*addr*/, std::string* /*why*/) { return 0; }
+  // The pid of another program whose load runs into the board at addr, as
+  // far as the card has said; 0: none.
+  virtual long board_loader(std::uint16_t /*addr*/) { return 0; }
 };
 
 using SimFactory = std::unique_ptr<PortBackend> (*)();

@@ -105,7 +105,10 @@ void Board::rx_byte(std::uint8_t b) {
         rx_state_ = Rx::LoadData;
       } else {
         rx_state_ = Rx::Header;
-        if (load_cmd_ == 3 || load_cmd_ == 7) console_->on_load_done(load_cmd_, load_addr_, now_);
+        if (load_cmd_ == 3 || load_cmd_ == 7) {
+          ++loads_closed_;
+          console_->on_load_done(load_cmd_, load_addr_, now_);
+        }
       }
       return;
     case Rx::LoadData:

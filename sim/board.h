@@ -77,6 +77,10 @@ class Board final : public card::BoardEdge {
   void line_dropped();
   // A packet from the host is half received.
   bool rx_partial() const { return rx_state_ != Rx::Header || rx_have_ > 0; }
+  // What is half received is a load block.
+  bool rx_in_load() const { return rx_state_ == Rx::LoadHeader || rx_state_ == Rx::LoadData; }
+  // Closing blocks (end of load) taken since the board was made.
+  std::uint64_t loads_closed() const { return loads_closed_; }
   // Forgets a half-received packet (the line fell silent in its middle).
   void rx_abandon();
   void step(std::int64_t now_ms) override;
@@ -148,6 +152,7 @@ class Board final : public card::BoardEdge {
   std::uint32_t rx_len_ = 0;
   std::vector<std::uint8_t> rx_data_;
   std::uint32_t load_cmd_ = 0, load_addr_ = 0, load_count_ = 0, load_done_ = 0;
+  std::uint64_t loads_closed_ = 0;
 
   std::vector<Packet> mng_rx_;
   std::vector<std::string> answers_;

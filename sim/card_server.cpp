@@ -1,7 +1,8 @@
 // ternasim's end of the card socket: hosts connect, open cards, and trade
 // the bytes at their boards' edges. Nothing here blocks: what a host cannot
 // take yet waits in its queue, and its board's output is bounded by the
-// output window.
+// output window. A board takes one program's packet or load block at a
+// time; what others send meanwhile waits, within their credit.
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -15,7 +16,8 @@
 namespace sim {
 
 CardServer::~CardServer() {
-  for (auto& c : clients_) ::close(c->fd);
+  for (auto& c : clients_)
+    if (c->fd >= 0) ::close(c->fd);
   if (listen_fd_ >= 0) {
     ::close(listen_fd_);
     ::unlink(path_.c_str());
@@ -56,7 +58,20 @@ bool CardServer::listen(const std::string& path, std::string* error) {
 void CardServer::adopt(int fd) {
   auto c = std::make_unique<Client>();
   c->fd = fd;
+  ucred cred{};
+  socklen_t len = sizeof cred;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0) c->pid = cred.pid;
   clients_.push_back(std::move(c));
+}
+
+std::size_t CardServer::hosts() const {
+  return std::size_t(std::count_if(clients_.begin(), clients_.end(), [](const auto& c) { return c->fd >= 0; }));
+}
+
+bool CardServer::has_pending(const Client& c) {
+  for (const auto& [addr, hs] : c.slots)
+    if (hs.pending_pos < hs.pending.size()) return true;
+  return false;
 }
 
 void CardServer::poll_fds(std::vector<pollfd>* fds) const {
@@ -123,21 +138,22 @@ void CardServer::handle(Client& c, const card::wire::Message& m) {
     open_card(c, std::uint16_t(m.addr & ~7u));
     return;
   }
+  if (m.type == card::wire::kClaim) {
+    claim(c, m.addr);
+    return;
+  }
   auto hs = c.slots.find(m.addr);
   Board* b = hs == c.slots.end() ? nullptr : board_at(m.addr);
   if (!b) return;
   switch (m.type) {
     case card::wire::kData:
-      for (std::uint8_t byte : m.payload) {
-        ++hs->second.received;
-        // Credit keeps the host within what the board takes; a second host
-        // sharing the board may overrun it, and what it takes not is lost.
-        if (b->rx_ready()) b->rx_byte(byte);
-      }
+      hs->second.received += std::uint32_t(m.payload.size());
+      hs->second.pending.append(reinterpret_cast<const char*>(m.payload.data()), m.payload.size());
+      feed(m.addr, *b);
       grant(c, m.addr, hs->second, *b);
       break;
     case card::wire::kTook: {
-      Output& o = outputs_[m.addr];
+      Line& o = lines_[m.addr];
       if (o.owner != &c) break;
       const std::uint32_t n = std::min(card::wire::get_u32(m.payload), o.sent);
       for (std::uint32_t i = 0; i < n && b->tx_ready(); ++i) b->tx_pop();
@@ -146,9 +162,19 @@ void CardServer::handle(Client& c, const card::wire::Message& m) {
     }
     case card::wire::kReset: {
       b->reset_line();
-      Output& o = outputs_[m.addr];
+      Line& o = lines_[m.addr];
       o.sent = 0;
       o.stuck_sent = false;
+      // What anyone sent before the reset is stale: a packet cut by it is
+      // not finished with the bytes of a new one.
+      o.feeding = nullptr;
+      for (auto& other : clients_) {
+        auto it = other->slots.find(m.addr);
+        if (it == other->slots.end()) continue;
+        it->second.pending.clear();
+        it->second.pending_pos = 0;
+      }
+      set_loader(m.addr, o, nullptr);
       card::wire::append(c.out, card::wire::kReset, m.addr);
       // Every other host of the board hears of it: the owner drops what it
       // holds of its output, a download tool knows its load was cut.
@@ -178,15 +204,95 @@ void CardServer::open_card(Client& c, std::uint16_t base) {
     const auto addr = std::uint16_t(base | z);
     HostSlot& hs = c.slots[addr];
     grant(c, addr, hs, *b);
-    Output& o = outputs_[addr];
-    if (!o.owner) o = Output{&c, 0, false};
+    lines_[addr];
   }
+}
+
+void CardServer::claim(Client& c, std::uint16_t addr) {
+  if (!c.slots.count(addr) || !board_at(addr)) return;  // not opened, or no board there
+  Line& l = lines_[addr];
+  const bool refused = l.owner && l.owner != &c;
+  if (!l.owner) {
+    // Output that waited on the board while nobody served it goes out now.
+    l.owner = &c;
+    l.sent = 0;
+    l.stuck_sent = false;
+  }
+  const long pid = refused ? l.owner->pid : 0;
+  const std::uint8_t v[5] = {std::uint8_t(refused), std::uint8_t(pid >> 24), std::uint8_t(pid >> 16),
+                             std::uint8_t(pid >> 8), std::uint8_t(pid)};
+  card::wire::append(c.out, card::wire::kClaim, addr, v);
+  if (!refused && l.loader) card::wire::append_u32(c.out, card::wire::kLoading, addr, std::uint32_t(l.loader->pid));
+}
+
+// Gives the board the bytes that wait, one program's packet or load block
+// at a time: a unit begun is finished (or its program gone) before another
+// program's bytes go in, and programs take turns between units.
+void CardServer::feed(std::uint16_t addr, Board& b) {
+  Line& l = lines_[addr];
+  for (;;) {
+    if (!l.feeding) l.feeding = next_sender(addr, l.last_fed);
+    if (!l.feeding) return;
+    Client& c = *l.feeding;
+    HostSlot& hs = c.slots[addr];
+    const std::uint64_t closed_before = b.loads_closed();
+    bool ended = false;
+    while (!ended && hs.pending_pos < hs.pending.size()) {
+      const auto byte = std::uint8_t(hs.pending[hs.pending_pos++]);
+      // Credit keeps each program within what the board takes; past a
+      // fault that withholds the acknowledge, what it takes not is lost.
+      if (b.rx_ready()) b.rx_byte(byte);
+      if (b.rx_in_load() && &c != l.owner && c.fd >= 0) set_loader(addr, l, &c);
+      ended = !b.rx_partial();
+    }
+    if (hs.pending_pos == hs.pending.size()) {
+      hs.pending.clear();
+      hs.pending_pos = 0;
+    } else if (hs.pending_pos >= card::wire::kInputWindow / 4) {
+      hs.pending.erase(0, hs.pending_pos);
+      hs.pending_pos = 0;
+    }
+    if (l.loader == &c && b.loads_closed() != closed_before) set_loader(addr, l, nullptr);
+    if (!ended) {
+      if (c.fd >= 0) return;  // the rest of its unit is on its way
+      // Its program is gone halfway through: the board forgets the piece.
+      b.rx_abandon();
+    }
+    l.last_fed = &c;
+    l.feeding = nullptr;
+  }
+}
+
+// The next program after `after` (in connection order, round) with bytes
+// waiting for the board at addr.
+CardServer::Client* CardServer::next_sender(std::uint16_t addr, const Client* after) {
+  const std::size_t n = clients_.size();
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    if (clients_[i].get() == after) start = i + 1;
+  for (std::size_t k = 0; k < n; ++k) {
+    Client* c = clients_[(start + k) % n].get();
+    auto it = c->slots.find(addr);
+    if (it != c->slots.end() && it->second.pending_pos < it->second.pending.size()) return c;
+  }
+  return nullptr;
+}
+
+// The host that serves the board hears when another program's load starts
+// and ends.
+void CardServer::set_loader(std::uint16_t addr, Line& l, Client* loader) {
+  if (l.loader == loader) return;
+  l.loader = loader;
+  if (l.owner && l.owner->fd >= 0)
+    card::wire::append_u32(l.owner->out, card::wire::kLoading, addr, loader ? std::uint32_t(loader->pid) : 0);
 }
 
 void CardServer::grant(Client& c, std::uint16_t addr, HostSlot& hs, Board& b) {
   const long room = b.rx_room();
   const bool final = room >= 0 && room <= long(card::wire::kInputWindow);
-  const std::uint32_t limit = hs.received + (final ? std::uint32_t(room) : card::wire::kInputWindow);
+  // Credit runs ahead of what went into the board, not of what waits.
+  const auto fed = std::uint32_t(hs.received - (hs.pending.size() - hs.pending_pos));
+  const std::uint32_t limit = fed + (final ? std::uint32_t(room) : card::wire::kInputWindow);
   // Credit goes out in steps of half the window, or at once when the board
   // limits it.
   if (final == hs.final && (final ? limit == hs.limit : limit - hs.limit < card::wire::kInputWindow / 2)) return;
@@ -197,7 +303,7 @@ void CardServer::grant(Client& c, std::uint16_t addr, HostSlot& hs, Board& b) {
   card::wire::append(c.out, card::wire::kCredit, addr, v);
 }
 
-void CardServer::send_output(std::uint16_t addr, Board& b, Output& o) {
+void CardServer::send_output(std::uint16_t addr, Board& b, Line& o) {
   const auto pending = b.tx_pending();
   const long stick = b.faults.stick_request_after;
   // Bytes the board lets go of; a stuck byte follows them alone.
@@ -222,13 +328,17 @@ void CardServer::pump() {
   for (auto& c : clients_)
     for (auto& [addr, hs] : c->slots)
       if (Board* b = board_at(addr)) grant(*c, addr, hs, *b);
-  for (auto& [addr, o] : outputs_) {
+  for (auto& [addr, o] : lines_) {
     if (!o.owner) continue;
     if (Board* b = board_at(addr)) send_output(addr, *b, o);
   }
   for (auto& c : clients_) flush(*c);
-  clients_.erase(std::remove_if(clients_.begin(), clients_.end(), [](const auto& c) { return c->fd < 0; }),
-                 clients_.end());
+  // A program that is gone stays until the bytes it sent have gone in.
+  const auto done = [](const auto& c) { return c->fd < 0 && !has_pending(*c); };
+  for (auto& [addr, l] : lines_)
+    for (auto& c : clients_)
+      if (done(c) && l.last_fed == c.get()) l.last_fed = nullptr;
+  clients_.erase(std::remove_if(clients_.begin(), clients_.end(), done), clients_.end());
 }
 
 void CardServer::flush(Client& c) {
@@ -252,16 +362,20 @@ void CardServer::flush(Client& c) {
 void CardServer::drop(Client& c) {
   if (c.fd >= 0) ::close(c.fd);
   c.fd = -1;
-  // Its boards' output passes to another host that opened them; what was
-  // in flight is sent again from the board's queue.
-  for (auto& [addr, o] : outputs_) {
-    if (o.owner != &c) continue;
-    o = Output{};
-    for (auto& other : clients_) {
-      if (other.get() != &c && other->fd >= 0 && other->slots.count(addr)) {
-        o.owner = other.get();
-        break;
-      }
+  c.out.clear();
+  c.out_pos = 0;
+  // Its boards wait for another host to serve them; what was in flight is
+  // sent again from the board's queue. The bytes it sent still go in, and
+  // a piece of a packet or block it left half sent is forgotten.
+  for (auto& [addr, l] : lines_) {
+    if (l.owner == &c) {
+      l.owner = nullptr;
+      l.sent = 0;
+      l.stuck_sent = false;
+    }
+    if (l.loader == &c) set_loader(addr, l, nullptr);
+    if (Board* b = board_at(addr)) {
+      if (l.feeding == &c || has_pending(c)) feed(addr, *b);
     }
   }
 }
