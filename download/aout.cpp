@@ -78,7 +78,7 @@ void load_aout_file(DL_TOOL& t, const char* name) {
     }
     if (!send_block(t, kCmdData, address, std::span(chunk, n))) break;
     std::fputc('.', t.out);
-    std::fflush(t.out);
+    if (std::fflush(t.out) != 0 && !t.out_errno) t.out_errno = errno;
     address += std::uint32_t(n);
     sent += std::int64_t(n);
   }

@@ -12,6 +12,7 @@
 #include "platform/about.h"
 #include "platform/cmdline.h"
 #include "platform/clock.h"
+#include "platform/idle.h"
 #include "platform/ports.h"
 #include "card/card_socket.h"
 
@@ -32,11 +33,19 @@ int parse_hex(const char* arg, std::uint32_t limit, std::uint32_t* value) {
   return 0;
 }
 
-// The acknowledge is late: warn (at most once a second), and tell whether
-// to keep waiting.
-bool keep_waiting(DL_TOOL& t, const char* stuck, std::int64_t* since) {
+// A round of status tests ends after kAckTests tests or this long, whichever
+// comes first: one test may take long in the port layer (a card socket
+// whose ternasim is stopped waits for it), and --timeout is in seconds.
+constexpr int kRoundMs = 200;
+// Once the board is late the tool sleeps this long between short rounds;
+// anything the card says wakes it at once.
+constexpr int kLateSleepMs = 100;
+constexpr long kLateTests = 4;
+
+// The acknowledge is late since `since`: warn (at most once a second), and
+// tell whether to keep waiting.
+bool keep_waiting(DL_TOOL& t, const char* stuck, std::int64_t since) {
   const std::int64_t now = platform::now_ms();
-  if (*since < 0) *since = now;
   platform::PortBackend* card = platform::ports_backend();
   // A board that is not there makes no traffic: look at the card's link
   // itself, so that its end (ternasim stopped) is seen.
@@ -46,7 +55,7 @@ bool keep_waiting(DL_TOOL& t, const char* stuck, std::int64_t* since) {
     std::fprintf(t.err, "%s: the card went away (ternasim stopped?): load stopped\n", t.prog);
     return false;
   }
-  if (t.timeout_s > 0 && now - *since >= std::int64_t(t.timeout_s) * 1000) {
+  if (t.timeout_s > 0 && now - since >= std::int64_t(t.timeout_s) * 1000) {
     clear_progress(t);
     std::fprintf(t.err, "%s: no answer from the board for %d s: load stopped\n", t.prog, t.timeout_s);
     return false;
@@ -63,16 +72,24 @@ bool keep_waiting(DL_TOOL& t, const char* stuck, std::int64_t* since) {
   return true;
 }
 
-// Waits until the board's acknowledge reads as want.
+// Waits until the board's acknowledge reads as want: a round of tests (a
+// board that answers does so within it), then short rounds with sleeps in
+// between, so that a board that does not answer costs no processor time.
 bool wait_ack(DL_TOOL& t, bool want, const char* stuck) {
-  std::int64_t since = -1;
+  const std::int64_t since = platform::now_ms();
+  long tests = kAckTests;
   for (;;) {
-    for (long i = 0; i < kAckTests; ++i)
+    const std::int64_t round = platform::now_ms();
+    for (long i = 0; i < tests; ++i) {
       if (bool(platform::inportb(t.base) & kStsAck) == want) return true;
-    if (!keep_waiting(t, stuck, &since)) {
+      if (platform::now_ms() - round >= kRoundMs) break;
+    }
+    if (!keep_waiting(t, stuck, since)) {
       t.gave_up = true;
       return false;
     }
+    platform::idle_wait(kLateSleepMs);
+    tests = kLateTests;
   }
 }
 
@@ -216,10 +233,11 @@ const char kCommonHelp[] =
     "                  ports (root)\n"
     "\n"
     "Exit status: 0 everything loaded; 1 bad command line (an unknown option, one\n"
-    "without its value, a bad board) or no card; 2 a file could not be read,\n"
-    "loaded nothing or had a part skipped (the rest is loaded); 3 the board\n"
+    "without its value, a bad board, no file) or no card; 2 a file could not be\n"
+    "read, loaded nothing or had a part skipped (the rest is loaded); 3 the board\n"
     "stopped answering (--timeout), was reset during the load, or the card went\n"
-    "away.\n";
+    "away; 4 all was loaded, but the tool's output or messages could not be\n"
+    "written.\n";
 
 // Takes --timeout SEC (or =SEC) and -v/--verbose out of the arguments, so
 // that the rest reads as the classic command line; they are options up to
@@ -284,6 +302,37 @@ int check_options(const DL_TOOL& t, const std::vector<char*>& args) {
   return 0;
 }
 
+// A file with nothing to load in it is still named among the arguments
+// (srload -g 300 names none): the file arguments between -g and the board.
+bool names_a_file(const std::vector<char*>& args) {
+  const std::size_t n = args.size();
+  for (std::size_t i = std::strcmp(args[0], "-g") == 0 ? 1 : 0; i + 1 < n; ++i) {
+    if (std::strcmp(args[i], "--") == 0) return i + 2 < n;  // all after it are files
+    if (std::strcmp(args[i], "-add") == 0 || std::strcmp(args[i], "-sub") == 0) {
+      ++i;
+      continue;
+    }
+    return true;
+  }
+  return false;
+}
+
+// Output the user never saw is a failure: true when out or err could not
+// be written (said on err while it still works).
+bool output_failed(DL_TOOL& t) {
+  errno = 0;
+  bool out_bad = std::fflush(t.out) != 0;
+  const int flush_errno = errno;
+  out_bad = std::ferror(t.out) || out_bad;
+  bool err_bad = std::fflush(t.err) != 0 || std::ferror(t.err);
+  if (out_bad && !err_bad) {
+    const int e = t.out_errno ? t.out_errno : flush_errno;
+    std::fprintf(t.err, "%s: cannot write standard output%s%s\n", t.prog, e ? ": " : "", e ? std::strerror(e) : "");
+    err_bad = std::fflush(t.err) != 0 || std::ferror(t.err);
+  }
+  return out_bad || err_bad;
+}
+
 void summary(DL_TOOL& t) {
   const std::int64_t now = platform::now_ms();
   if (t.live) {
@@ -309,17 +358,17 @@ int tool_main(int argc, char** argv, const DL_PROGRAM& program, std::FILE* out, 
       std::fprintf(out, "Usage: %s [-g] file... [-add hex] [-sub hex]... [--timeout SEC] [-v] [--]\n       board\n%s%s",
                    t.prog,
                    program.help, kCommonHelp);
-      return 0;
+      return output_failed(t) ? kExitNoOutput : 0;
     case platform::InfoRequest::Version:
       platform::print_version(out, t.prog);
-      return 0;
+      return output_failed(t) ? kExitNoOutput : 0;
     case platform::InfoRequest::None:
       break;
   }
   std::vector<char*> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   if (take_options(t, &args) != 0 || check_options(t, args) != 0) return platform::kExitUsage;
   const int n = int(args.size());
-  if (n < 2) {
+  if (n < 2 || !names_a_file(args)) {
     std::fprintf(out, "Usage: %s [-g] file board\n", prog);
     return 1;
   }
@@ -372,9 +421,10 @@ int tool_main(int argc, char** argv, const DL_PROGRAM& program, std::FILE* out, 
   board_was_reset(t, true);
   if (!t.gave_up) summary(t);
   clear_progress(t);
-  std::fflush(out);
+  const bool unseen = output_failed(t);
   if (t.gave_up) return kExitNoBoard;
-  return t.faults > 0 ? kExitFileFault : 0;
+  if (t.faults > 0) return kExitFileFault;
+  return unseen ? kExitNoOutput : 0;
 }
 
 }  // namespace download

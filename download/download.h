@@ -44,6 +44,7 @@ std::array<std::uint8_t, 12> encode(const LOAD_HDR& h);
 // Exit codes beyond the usage errors (1).
 constexpr int kExitFileFault = 2;  // a file could not be read, loaded nothing, or had a line skipped
 constexpr int kExitNoBoard = 3;    // the board stopped answering (--timeout), was reset, or the card went away
+constexpr int kExitNoOutput = 4;   // the tool's own output or messages could not be written
 
 // Tool state: one record per run.
 struct DL_TOOL {
@@ -65,6 +66,7 @@ struct DL_TOOL {
   bool gave_up = false;        // the board stopped answering: nothing more is sent
   bool warned = false;         // the first handshake warning has been written
   bool shown = false;          // the progress line is on the screen
+  int out_errno = 0;           // why a write to out failed (0: none seen)
   std::int64_t started_ms = 0, shown_ms = 0, warned_ms = 0;
   std::uint64_t bytes = 0;     // data bytes sent
   std::uint64_t blocks = 0;    // data blocks sent
@@ -127,12 +129,15 @@ int tool_main(int argc, char** argv, const DL_PROGRAM& program, std::FILE* out =
 
 // ---- S-records ----
 
-constexpr std::size_t kMaxLine = 511;  // longest record line taken, line end not counted
+// The longest record: S3 with byte count 255 (514 characters), line end
+// and trailing blanks not counted.
+constexpr std::size_t kMaxLine = 514;
 
 enum class SrecKind {
   Data,       // S1/S2/S3: address and data
   Start,      // S7/S8/S9: address is the start address
-  Ignored,    // S0, S5
+  Count,      // S5/S6: address is the number of data records before it
+  Ignored,    // S0
   NotSrec,    // does not start with S, or an unknown type
   TooLong,    // more than kMaxLine characters
   BadDigit,   // a character that is not a hex digit, or an odd number of digits
@@ -142,7 +147,7 @@ enum class SrecKind {
 struct SREC_LINE {
   SrecKind kind = SrecKind::NotSrec;
   char type = 0;                  // '0'..'9'
-  std::uint32_t address = 0;
+  std::uint32_t address = 0;      // or the record count of S5/S6
   std::uint8_t count = 0;         // data bytes in data[]
   std::array<std::uint8_t, 255> data{};
 };

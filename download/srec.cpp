@@ -36,13 +36,19 @@ int address_length(char type, SrecKind* kind) {
     case '7': *kind = SrecKind::Start; return 4;
     case '8': *kind = SrecKind::Start; return 3;
     case '9': *kind = SrecKind::Start; return 2;
-    case '0': case '5': *kind = SrecKind::Ignored; return 0;
+    case '5': *kind = SrecKind::Count; return 2;
+    case '6': *kind = SrecKind::Count; return 3;
+    case '0': *kind = SrecKind::Ignored; return 0;
     default: *kind = SrecKind::NotSrec; return 0;
   }
 }
 
-// Lines of a file, read in large chunks. A line longer than kMaxLine is
-// reported as such and its rest skipped up to the line end.
+// Room past the longest record for a CR and trailing blanks.
+constexpr std::size_t kLineSlack = 16;
+constexpr std::size_t kMaxRead = kMaxLine + kLineSlack;
+
+// Lines of a file, read in large chunks. A line longer than kMaxRead is
+// reported as too long and its rest skipped up to the line end.
 class LineReader {
  public:
   explicit LineReader(std::FILE* f) : f_(f), buf_(new char[kBuf]) {}
@@ -57,10 +63,10 @@ class LineReader {
         pos_ = end + 1;
         if (*too_long) return true;
         *line = std::string_view(buf_.get() + start, end - start);
-        if (line->size() > kMaxLine) *too_long = true;
+        if (line->size() > kMaxRead) *too_long = true;
         return true;
       }
-      if (!*too_long && len_ - start > kMaxLine) *too_long = true;
+      if (!*too_long && len_ - start > kMaxRead) *too_long = true;
       if (*too_long) start = pos_ = len_;  // its rest is skipped, keep none of it
       // Move the partial line to the front and read more behind it.
       const std::size_t keep = len_ - start;
@@ -95,7 +101,10 @@ void parse_srec(std::string_view line, SREC_LINE* rec) {
   rec->count = 0;
   rec->address = 0;
   rec->type = 0;
-  if (line.size() > kMaxLine) {
+  // Trailing blanks and the CR of a CR LF line end are not part of the record.
+  std::size_t end = line.size();
+  while (end > 0 && (line[end - 1] == '\r' || line[end - 1] == ' ' || line[end - 1] == '\t')) --end;
+  if (end > kMaxLine) {
     rec->kind = SrecKind::TooLong;
     return;
   }
@@ -106,9 +115,7 @@ void parse_srec(std::string_view line, SREC_LINE* rec) {
   rec->type = line[1];
   const int alen = address_length(line[1], &rec->kind);
   if (rec->kind == SrecKind::NotSrec || rec->kind == SrecKind::Ignored) return;
-  // Trailing blanks and the CR of a CR LF line end are not part of the record.
-  std::size_t end = line.size();
-  while (end > 2 && (line[end - 1] == '\r' || line[end - 1] == ' ' || line[end - 1] == '\t')) --end;
+  if (end < 2) end = 2;
   const std::size_t digits = end - 2;
   if (digits % 2 != 0) {
     rec->kind = SrecKind::BadDigit;
@@ -116,7 +123,7 @@ void parse_srec(std::string_view line, SREC_LINE* rec) {
   }
   // Every pair is decoded, so that any stray character marks the record bad.
   const std::size_t pairs = digits / 2;
-  std::uint8_t bytes[kMaxLine / 2];
+  std::uint8_t bytes[(kMaxLine - 2) / 2];
   const auto* p = reinterpret_cast<const unsigned char*>(line.data()) + 2;
   std::uint8_t bad = 0;
   for (std::size_t i = 0; i < pairs; ++i) {
@@ -169,14 +176,24 @@ void load_srec_file(DL_TOOL& t, const char* name) {
   std::string_view line;
   bool too_long = false;
   long number = 0, data_records = 0;
+  // Lines of a data record type, loaded or not: what an S5/S6 counts.
+  unsigned long records = 0;
   SREC_LINE rec;
   while (!t.gave_up && lines.next(&line, &too_long)) {
     ++number;
-    if (too_long)
+    if (too_long) {
       rec.kind = SrecKind::TooLong;
-    else
+      rec.type = 0;
+    } else {
       parse_srec(line, &rec);
-    if (rec.kind != SrecKind::Data && rec.kind != SrecKind::Start && rec.kind != SrecKind::Ignored) {
+    }
+    if (rec.type >= '1' && rec.type <= '3') ++records;
+    // A record count that differs from the records read says some were
+    // lost or added on the way: the load is not the file that was made.
+    const bool count_wrong = rec.kind == SrecKind::Count && rec.address != records;
+    const bool skipped = rec.kind == SrecKind::NotSrec || rec.kind == SrecKind::TooLong ||
+                         rec.kind == SrecKind::BadDigit || rec.kind == SrecKind::BadCount;
+    if (skipped || count_wrong) {
       clear_progress(t);
       ++t.faults;
     }
@@ -187,6 +204,11 @@ void load_srec_file(DL_TOOL& t, const char* name) {
         break;
       case SrecKind::Start:
         t.start = rec.address;
+        break;
+      case SrecKind::Count:
+        if (count_wrong)
+          std::fprintf(t.err, "Warning: %s line %ld: record count %lu, but %lu data records read\n", name, number,
+                       (unsigned long)rec.address, records);
         break;
       case SrecKind::Ignored:
         break;

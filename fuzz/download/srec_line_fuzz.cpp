@@ -9,7 +9,9 @@
 namespace {
 
 void check(std::string_view line) {
-  const std::size_t size = line.size();
+  // Trailing blanks and a CR are not part of the record.
+  std::size_t size = line.size();
+  while (size > 0 && (line[size - 1] == '\r' || line[size - 1] == ' ' || line[size - 1] == '\t')) --size;
   download::SREC_LINE rec;
   download::parse_srec(line, &rec);
   using download::SrecKind;

@@ -133,11 +133,12 @@ TEST_F(Srload, CommandLineErrors) {
       {{"f", ""}, 1, "", "Bad target address: \n"},
       {{"f", "10300"}, 1, "", "Bad target address: 10300\n"},  // beyond the port space
       {{"-add", "300"}, 1, "Usage: srload [-g] file board\n", ""},
-      {{"-sub", "12G", "300"}, 1, "", "Bad offset: 12G\n"},
-      {{"-add", "100000000", "300"}, 1, "", "Bad offset: 100000000\n"},
+      {{"-sub", "12G", "f", "300"}, 1, "", "Bad offset: 12G\n"},
+      {{"-add", "100000000", "f", "300"}, 1, "", "Bad offset: 100000000\n"},
       {{"-add", "0x", "f", "300"}, 1, "", "Bad offset: 0x\n"},
       {{"-add", "0x0x10", "f", "300"}, 1, "", "Bad offset: 0x0x10\n"},
-      {{"-g", "300"}, 0, "", ""},
+      {{"-g", "300"}, 1, "Usage: srload [-g] file board\n", ""},  // no file: nothing would be loaded
+      {{"-g", "-add", "10", "300"}, 1, "Usage: srload [-g] file board\n", ""},
       {{"missing.s19", "300"}, 2, "", "missing.s19: No such file or directory\n"},
       {{"--timeout", "f", "300"}, 1, "", "srload: --timeout takes whole seconds from 1 to 86400, not \"f\"\n"},
       {{"--timeout=0", "f", "300"}, 1, "", "srload: --timeout takes whole seconds from 1 to 86400, not \"0\"\n"},
