@@ -57,8 +57,8 @@ class RecordingCard final : public platform::PortBackend {
       ++status_reads;
       const bool strobe = control[port & ~7u] & download::kCtlStrobe;
       long& stall = strobe ? stall_ack_low : stall_ack_high;
-      if (stall > 0) {
-        --stall;
+      if (stall > 0 || (strobe && platform::now_ms() < ack_from_ms)) {
+        if (stall > 0) --stall;
         if (ms_per_stalled_read) platform::advance_ms(ms_per_stalled_read);
         v = strobe ? std::uint8_t(v & ~download::kStsAck) : std::uint8_t(v | download::kStsAck);
       }
@@ -86,6 +86,8 @@ class RecordingCard final : public platform::PortBackend {
   long stall_ack_low = 0, stall_ack_high = 0;
   // Time each stalled status read takes on the manual clock.
   int ms_per_stalled_read = 0;
+  // The acknowledge is hidden while the strobe is up until the manual clock reaches this.
+  std::int64_t ack_from_ms = 0;
   // The card's socket closed.
   bool gone = false;
   bool lost() const override { return gone; }

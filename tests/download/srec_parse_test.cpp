@@ -21,8 +21,9 @@ TEST(ParseSrec, FieldsOfEachRecordType) {
       {"S804ABCDEFFF", SrecKind::Start, 0xABCDEF, 0},
       {"S9030400F8", SrecKind::Start, 0x0400, 0},
       {"S00600004844521B", SrecKind::Ignored, 0, 0},
-      {"S5030001FB", SrecKind::Ignored, 0, 0},
-      {"S6040000010A", SrecKind::NotSrec, 0, 0},
+      {"S5030001FB", SrecKind::Count, 1, 0},
+      {"S6040100020A", SrecKind::Count, 0x10002, 0},  // past 65,535 records
+      {"S50200FD", SrecKind::BadCount, 0, 0},
       {"X1131000", SrecKind::NotSrec, 0, 0},
   };
   download::SREC_LINE r;
@@ -38,17 +39,18 @@ TEST(ParseSrec, FieldsOfEachRecordType) {
 }
 
 TEST(ParseSrec, LongestLineTakenAndOneMore) {
-  // 510 characters: S3, count 253, address, 248 data bytes, checksum.
-  std::string line = "S3FD00000000";
-  for (int i = 0; i < 248; ++i) line += "5A";
+  // 514 characters: S3, count 255, address, 250 data bytes, checksum (what
+  // srec_cat -obs=250 and objcopy --srec-len=252 write).
+  std::string line = "S3FF00000000";
+  for (int i = 0; i < 250; ++i) line += "5A";
   line += "00";
-  ASSERT_EQ(line.size(), 510u);
+  ASSERT_EQ(line.size(), 514u);
   download::SREC_LINE r;
   download::parse_srec(line, &r);
   EXPECT_EQ(r.kind, SrecKind::Data);
-  EXPECT_EQ(r.count, 248);
-  EXPECT_EQ(r.data[247], 0x5A);
-  download::parse_srec(line + "\r", &r);
+  EXPECT_EQ(r.count, 250);
+  EXPECT_EQ(r.data[249], 0x5A);
+  download::parse_srec(line + " \r", &r);
   EXPECT_EQ(r.kind, SrecKind::Data);
   download::parse_srec(line + "00", &r);
   EXPECT_EQ(r.kind, SrecKind::TooLong);

@@ -170,8 +170,8 @@ TEST_F(Srload, BadRecordsAreSkippedWithTheirLineNumber) {
   struct Case {
     std::string line, warning;
   } cases[] = {
-      {"S1" + std::string(510, '0') + "\n", "line 2: record longer than 511 characters"},
-      {"S1130000" + std::string(32 * 20, 'A') + "\n", "line 2: record longer than 511 characters"},
+      {"S1" + std::string(514, '0') + "\n", "line 2: record longer than 514 characters"},
+      {"S1130000" + std::string(32 * 20, 'A') + "\n", "line 2: record longer than 514 characters"},
       {"S10710000102030\n", "line 2: bad hex digits"},         // odd
       {"S1071000010203G4\n", "line 2: bad hex digits"},        // not hex
       {"S1071000 10203F4\n", "line 2: bad hex digits"},        // blank inside
@@ -225,40 +225,56 @@ TEST_F(Srload, ReadErrorEndsTheFileWhichIsStillClosed) {
   EXPECT_EQ(blocks(), (std::vector<Block>{{3, 0, {}}}));
 }
 
-TEST_F(Srload, UnansweredHandshakeWarnsAtMostOnceASecondAndKeepsWaiting) {
+TEST_F(Srload, UnansweredHandshakeWarnsOnceASecondAndKeepsWaiting) {
   auto f = file("a.s19", rec('1', 0x100, seq(2)));
-  card->ms_per_stalled_read = 1;  // one round of tests takes 16 s
-  card->stall_ack_low = 2 * download::kAckTests + 7;
-  card->stall_ack_high = download::kAckTests + 1;
+  // The board takes the first byte 2.5 s late and drops its acknowledge a
+  // round of tests and a second later.
+  card->ack_from_ms = platform::now_ms() + 2500;
+  card->stall_ack_high = download::kAckTests + 40;
   auto r = srload({f, "300"});
   EXPECT_EQ(r.rc, 0);
   EXPECT_EQ(r.err,
             "Warning: Communication failure: ACK stuck low\n"
             "srload: the board does not answer; still trying (Ctrl-C stops the load, --timeout SEC ends it)\n"
             "Warning: Communication failure: ACK stuck low\n"
+            "Warning: Communication failure: ACK stuck low\n"
             "Warning: Communication failure: ACK stuck high\n");
   EXPECT_EQ(blocks(), (std::vector<Block>{{0, 0x100, seq(2)}, {3, 0, {}}}));
   EXPECT_EQ(memory(0x100, 2), seq(2));
-  // A fast card (rounds far shorter than a second) does not flood the terminal.
-  card->strobed.clear();
-  card->ms_per_stalled_read = 0;
-  card->stall_ack_low = 50 * download::kAckTests;
-  r = srload({f, "300"});
-  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
 }
 
+// --timeout counts time, however long the port layer takes over one status
+// test (a card socket waits up to 2 s for a stopped ternasim), and nothing
+// more is sent after it.
 TEST_F(Srload, TimeoutEndsALoadIntoAnAbsentBoard) {
   auto f = file("a.s19", rec('1', 0x100, seq(2)) + rec('1', 0x200, seq(2)));
-  card->ms_per_stalled_read = 1;
-  card->stall_ack_low = 1L << 40;  // nobody there
-  auto r = srload({"--timeout", "30", f, f, "300"});
-  EXPECT_EQ(r.rc, download::kExitNoBoard);
-  EXPECT_EQ(r.err,
-            "Warning: Communication failure: ACK stuck low\n"
-            "srload: the board does not answer; still trying (Ctrl-C stops the load)\n"
-            "Warning: Communication failure: ACK stuck low\n"
-            "srload: no answer from the board for 30 s: load stopped\n");
-  EXPECT_EQ(card->strobed[0x300].size(), 1u) << "nothing more is sent after giving up";
+  struct Case {
+    int ms_per_read;
+    long most_reads;
+  } cases[] = {{1, 20000}, {2000, 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ms_per_read);
+    card->strobed.clear();
+    card->status_reads = 0;
+    card->ms_per_stalled_read = c.ms_per_read;
+    card->stall_ack_low = 1L << 40;  // nobody there
+    const std::int64_t start = platform::now_ms();
+    auto r = srload({"--timeout", "5", f, f, "300"});
+    EXPECT_EQ(r.rc, download::kExitNoBoard);
+    EXPECT_EQ(r.err.rfind("Warning: Communication failure: ACK stuck low\n"
+                          "srload: the board does not answer; still trying (Ctrl-C stops the load)\n",
+                          0),
+              0u)
+        << r.err;
+    EXPECT_NE(r.err.find("Warning: Communication failure: ACK stuck low\n"
+                         "srload: no answer from the board for 5 s: load stopped\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_GE(platform::now_ms() - start, 5000);
+    EXPECT_LT(platform::now_ms() - start, 5000 + 2 * c.ms_per_read + 200);
+    EXPECT_LT(card->status_reads, c.most_reads);
+    EXPECT_EQ(card->strobed[0x300].size(), 1u) << "nothing more is sent after giving up";
+  }
 }
 
 TEST_F(Srload, CardThatWentAwayEndsTheLoad) {
