@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr std::uint8_t kTypes[] = {'H', 'O', 'P', 'D', 'M', 'T', 'S', 'C', 'R', 'A', 'x'};
+constexpr std::uint8_t kTypes[] = {'H', 'O', 'P', 'K', 'L', 'D', 'M', 'T', 'S', 'C', 'R', 'A', 'x'};
 
 // The input as a stream of messages: type, board, length, payload.
 std::string messages(const std::uint8_t* data, std::size_t size) {
