@@ -24,8 +24,10 @@ wait_in() {
   fail "$pane never showed: $text"
 }
 
+# Each host keeps its logs in a folder of its own.
+mkdir "$E2E_TMP/b1" "$E2E_TMP/third"
 start_pane "$HOSTCON" 300 0
-t new-session -d -s b1 -x 80 -y 25 -c "$E2E_TMP" "env TERM=xterm-256color $HOSTCON 300 1; sleep 30"
+t new-session -d -s b1 -x 80 -y 25 -c "$E2E_TMP/b1" "env TERM=xterm-256color $HOSTCON 300 1; sleep 30"
 for pane in e2e b1; do
   wait_in $pane "Exit host program        (cntrl-X)"
   t send-keys -t $pane Enter
@@ -34,7 +36,7 @@ done
 
 # One host per board: a second one on board 0 is refused and says by whom.
 rc=0
-"$HOSTCON" 300 0 < /dev/null > "$E2E_TMP/third.out" 2>&1 || rc=$?
+(cd "$E2E_TMP/third" && "$HOSTCON" 300 0 < /dev/null > "$E2E_TMP/third.out" 2>&1) || rc=$?
 [ "$rc" = 1 ] || { cat "$E2E_TMP/third.out"; fail "a second host on board 0 exited $rc"; }
 grep -qE "board 0 is in use by another program \(pid [0-9]+\)" "$E2E_TMP/third.out" \
   || { cat "$E2E_TMP/third.out"; fail "no reason for the refusal"; }
