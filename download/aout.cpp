@@ -28,6 +28,7 @@ void load_aout_file(DL_TOOL& t, const char* name) {
     ++t.faults;
     return;
   }
+  if (load_if_elf(t, name, f, true)) return;
   std::uint8_t h[kHeader] = {};
   const std::size_t got = std::fread(h, 1, kHeader, f);
   const int read_error = std::ferror(f) ? errno : 0;

@@ -1,7 +1,7 @@
 // The download module shared by srload and binload: load blocks (LOAD_HDR
 // and data) sent to a board through the ZIC card with the send-only byte
 // handshake, the command line (board, -g, -add/-sub offsets), closing
-// blocks, and the S-record line parser.
+// blocks, the S-record line parser and the ELF reader.
 //
 // Everything a tool prints goes to the streams of its DL_TOOL record, so
 // that tests can run a whole tool in-process and read what it said.
@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ports.h"
 
@@ -160,5 +161,36 @@ void parse_srec(std::string_view line, SREC_LINE* rec);
 void load_srec_file(DL_TOOL& t, const char* name);
 // binload's file loader.
 void load_aout_file(DL_TOOL& t, const char* name);
+
+// Control bytes of text taken from a file, as \xNN, for a message on a terminal.
+std::string escaped(std::string_view text);
+
+// ---- ELF ----
+
+// A section that goes to the board: allocated, with contents in the file.
+struct ELF_SECTION {
+  std::string name;         // as the file names it (may hold any bytes)
+  unsigned index = 0;       // in the section table
+  std::uint32_t address = 0;  // load address (from the program headers)
+  std::uint32_t offset = 0;   // of its contents in the file
+  std::uint32_t size = 0;
+};
+
+struct ELF_IMAGE {
+  std::uint32_t entry = 0;
+  std::vector<ELF_SECTION> sections;  // by load address
+};
+
+// True when the file starts with the ELF magic.
+bool is_elf(std::span<const std::uint8_t> file);
+// Reads a whole ELF file: a 32-bit big-endian 68000-family executable,
+// every table and loaded section inside the file, loaded sections apart.
+// 0, or -1 with the reason (one line, no file name) in *why. Reads nothing
+// outside file.
+int parse_elf(std::span<const std::uint8_t> file, ELF_IMAGE* image, std::string* why);
+// Takes over f when it holds an ELF file (its first four bytes): loads it,
+// closes f, true. Otherwise puts back what it read and returns false, for
+// the tool's own loader. progress_dots: a '.' per block on out (binload).
+bool load_if_elf(DL_TOOL& t, const char* name, std::FILE* f, bool progress_dots);
 
 }  // namespace download

@@ -172,6 +172,7 @@ void load_srec_file(DL_TOOL& t, const char* name) {
     ++t.faults;
     return;
   }
+  if (load_if_elf(t, name, f, false)) return;
   LineReader lines(f);
   std::string_view line;
   bool too_long = false;
