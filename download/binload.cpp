@@ -11,6 +11,13 @@ const char kHelp[] =
     "An image shorter than its header says is loaded as far as it goes and still\n"
     "closed; a file with a header shorter than 32 bytes is closed without a start.\n"
     "\n"
+    "An ELF file (32-bit, big-endian, 68000 family, linked), known by its first\n"
+    "four bytes whatever its name, loads what objcopy -O srec would write for\n"
+    "it: each allocated section with contents at its load address, in blocks of\n"
+    "up to 8192 bytes (a dot for each), then the closing block at its entry\n"
+    "point. Any other ELF file, or one whose tables do not hold together, is\n"
+    "refused whole.\n"
+    "\n"
     "Options:\n"
     "  -g              (first argument only) the closing blocks start the program\n"
     "                  at the entry address\n";

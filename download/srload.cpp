@@ -12,9 +12,16 @@ const char kHelp[] =
     "that does not fit the line are skipped with a warning naming the line. An\n"
     "S5/S6 record count that differs from the data records read is warned of.\n"
     "\n"
+    "An ELF file (32-bit, big-endian, 68000 family, linked), known by its first\n"
+    "four bytes whatever its name, loads what objcopy -O srec would write for\n"
+    "it: each allocated section with contents at its load address, in blocks of\n"
+    "up to 8192 bytes, then the closing block at its entry point. Any other ELF\n"
+    "file, or one whose tables do not hold together, is refused whole.\n"
+    "\n"
     "Options:\n"
     "  -g              (first argument only) the closing blocks start the program\n"
-    "                  at the start address of the last termination record\n";
+    "                  at the start address of the last termination record (of\n"
+    "                  an ELF file: its entry point)\n";
 }  // namespace
 
 int main(int argc, char** argv) {
