@@ -17,6 +17,7 @@
 #include "debugger/vexil.h"
 #include "debugger/windows.h"
 #include "host/host.h"
+#include "platform/clock.h"
 #include "platform/screen.h"
 
 namespace dbg {
@@ -33,6 +34,17 @@ char* pc_str = nullptr;
 win::MENU* refresh_menu = nullptr;
 
 namespace {
+
+// A running command's output: its lines join the terminal's history as
+// they come, and the window is drawn again at most every kRunningShowMs
+// (drawing it for every packet cost more than the rest of the host).
+constexpr std::int64_t kRunningShowMs = 20;
+struct RunningShow {
+  std::int64_t shown_ms = 0;
+  bool shown_once = false;
+  bool pending = false;  // lines went into the history since the last draw
+};
+RunningShow running_show;
 
 // ---- Menus ----
 
@@ -348,8 +360,19 @@ void board_to_term_running() {
   board_out_i = std::int16_t(rest.size());
   board_output[board_out_i] = 0;
   board_output_long = 0;
+  running_show.pending = true;
+  show_running_output(false);
+}
+
+bool show_running_output(bool now) {
+  RunningShow& r = running_show;
+  if (!r.pending) return false;
+  const std::int64_t t = platform::now_ms();
+  if (!now && r.shown_once && t >= r.shown_ms && t - r.shown_ms < kRunningShowMs) return true;
+  r = RunningShow{t, true, false};
   term_scroll(kTermTop);
   win::wflush(term_win);
+  return false;
 }
 
 // ---- Terminal ----
@@ -556,6 +579,7 @@ int trace_fnc(std::int16_t) {
 int quit_key(std::int16_t) { host::goodbye(); }
 
 void reset_ui_state() {
+  running_show = RunningShow{};
   reset_regs_state();
   reset_macro_state();
   reset_mem_state();

@@ -46,6 +46,10 @@ void board_to_term();
 // While a command runs: the complete lines the board wrote so far go to
 // the COMMAND window and leave the buffer; the unfinished one stays.
 void board_to_term_running();
+// Draws the COMMAND window if a running command's lines wait to be shown
+// and the last draw is kRunningShowMs old (or now is set); true when lines
+// still wait, so that the caller's sleep ends in time to show them.
+bool show_running_output(bool now);
 void term_out(const char* line);
 void term_out_line(const char* line);
 int term_scroll(std::int16_t sval);

@@ -360,8 +360,10 @@ void board_send(const char* cmd) {
     // Asleep at most until the second is over (a board that runs a program
     // may send nothing), then a few times a second to show what came.
     const std::int64_t left = kRunningAfterMs - (platform::now_ms() - asked);
-    idle_turn(seen, running ? 200 : int(std::max<std::int64_t>(1, left)));
+    const bool unshown = running && show_running_output(false);
+    idle_turn(seen, running ? (unshown ? 20 : 200) : int(std::max<std::int64_t>(1, left)));
   }
+  if (running) show_running_output(true);
   imply_abort_reset(1);
 }
 
