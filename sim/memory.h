@@ -25,12 +25,26 @@ class Memory {
   }
   std::uint8_t read8(std::uint32_t a) const { return contains(a) ? ram_[a] : 0xFF; }
   void write8(std::uint32_t a, std::uint8_t v) {
-    if (contains(a)) ram_[a] = v;
+    if (contains(a)) {
+      ram_[a] = v;
+      if (a < written_lo_) written_lo_ = a;
+      if (a >= written_hi_) written_hi_ = a + 1;
+    }
     ++writes_;
   }
   // Count of writes so far: the processor translates code again after
   // anyone else wrote memory.
   std::uint64_t writes() const { return writes_; }
+  // The range [lo, hi) written since the last call (false: none); the
+  // processor looks at that code again.
+  bool take_written(std::uint32_t& lo, std::uint32_t& hi) {
+    if (written_lo_ >= written_hi_) return false;
+    lo = written_lo_;
+    hi = written_hi_;
+    written_lo_ = ~0u;
+    written_hi_ = 0;
+    return true;
+  }
   std::uint16_t read16(std::uint32_t a) const { return std::uint16_t(read8(a) << 8 | read8(a + 1)); }
   std::uint32_t read32(std::uint32_t a) const { return std::uint32_t(read16(a)) << 16 | read16(a + 2); }
   void write16(std::uint32_t a, std::uint16_t v) {
@@ -62,6 +76,7 @@ class Memory {
   Block ram_;
   std::uint32_t size_;
   std::uint64_t writes_ = 0;
+  std::uint32_t written_lo_ = ~0u, written_hi_ = 0;
 };
 
 }  // namespace sim

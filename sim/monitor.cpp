@@ -150,7 +150,16 @@ void Monitor::attach_memory(Memory& memory) {
 }
 
 Cpu& Monitor::cpu() {
-  if (!cpu_) cpu_ = std::make_unique<Cpu>(*mem_);
+  if (!cpu_) {
+    cpu_ = std::make_unique<Cpu>(*mem_);
+    // Console calls are served while the program runs; a slice ends when it
+    // has written a few packets' worth.
+    cpu_->serve_trap(kTrapMonitor, [this] {
+      if (!monitor_call()) return false;
+      if (output_in_slice_ >= kSliceOutput) cpu_->end_slice();
+      return true;
+    });
+  }
   return *cpu_;
 }
 
@@ -959,17 +968,17 @@ void Monitor::step(std::int64_t now_ms) {
 }
 
 bool Monitor::monitor_call() {
-  Regs r = cpu().regs();
-  switch (r.d[0]) {
+  Cpu& c = *cpu_;
+  switch (c.d(0)) {
     case 1: {
-      const char ch = char(r.d[1] & 0xFF);
+      const char ch = char(c.d(1) & 0xFF);
       out(std::string_view(&ch, 1));
       ++output_in_slice_;
       return true;
     }
     case 2: {
       std::string s;
-      for (std::uint32_t a = r.a[0]; mem_->contains(a) && mem_->read8(a) != 0 && s.size() < 1024; ++a)
+      for (std::uint32_t a = c.a(0); mem_->contains(a) && mem_->read8(a) != 0 && s.size() < 1024; ++a)
         s += char(mem_->read8(a));
       out(s);
       output_in_slice_ += s.size();

@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "sim/board.h"
 #include "sim/monitor.h"
+
+namespace native {
+#include "programs/workload.c"
+}
 
 namespace {
 
@@ -350,6 +356,86 @@ TEST_F(MonitorTest, TraceRunsOneInstructionAndEmptyLineTracesAgain) {
   EXPECT_EQ(parse_rd({r.begin() + 2, r.end()}).value["PC"], "00001002");
   r = send("GT 1004");
   EXPECT_EQ(parse_rd({r.begin() + 2, r.end()}).value["PC"], "00001004");
+}
+
+// The condition codes survive every stop: a breakpoint on the branch after
+// a compare shows them in SR, and T goes the way they say. The CCR values
+// are the 68020's for CMP (X untouched: it stays as the MOVE left it, 0).
+TEST_F(MonitorTest, BreakpointAfterACompareThenTraceFollowsTheFlags) {
+  struct Case {
+    const char* load;  // into D0
+    const char* cmp;
+    const char* branch;  // at 100C (100A after a MOVEQ); target 1020
+    const char* ccr;     // SR's low digit pair as shown
+    bool taken;
+  } cases[] = {
+      {"MOVE.L #3,D0", "CMPI.L #3,D0", "BEQ $1020", "04", true},
+      {"MOVE.L #2,D0", "CMPI.L #3,D0", "BEQ $1020", "09", false},  // N and the borrow
+      {"MOVE.L #2,D0", "CMPI.L #3,D0", "BCS $1020", "09", true},
+      {"MOVE.L #-1,D0", "CMPI.L #1,D0", "BLT $1020", "08", true},
+      {"MOVE.L #$80000000,D0", "CMPI.L #1,D0", "BVS $1020", "02", true},
+      {"MOVE.L #$80000000,D0", "CMPI.L #1,D0", "BGT $1020", "02", false},
+      {"MOVE.L #5,D0", "CMPI.L #3,D0", "BLS $1020", "00", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.cmp) + " " + c.branch);
+    send("NOBR");
+    assemble(0x1000, {c.load, c.cmp, c.branch});
+    assemble(0x1020, {"NOP"});
+    // The branch follows a 6-byte MOVE.L #imm and a 6-byte CMPI.L.
+    send("BR 100C");
+    auto r = send("GO 1000");
+    ASSERT_GE(r.size(), 3u);
+    ASSERT_EQ(r[1], "At Breakpoint");
+    auto v = parse_rd({r.begin() + 2, r.end()});
+    EXPECT_EQ(v.value["PC"], "0000100C");
+    EXPECT_EQ(v.value["SR"].substr(2), c.ccr);
+    v = parse_rd(send("T"));
+    EXPECT_EQ(v.value["PC"], c.taken ? "00001020" : "0000100E");
+  }
+}
+
+// Flags set with RS are the ones the branch sees; a pass-count breakpoint
+// that is passed again and again leaves the loop's result alone.
+TEST_F(MonitorTest, FlagsSetByHandAndPassedBreakpointsSteerTheBranches) {
+  assemble(0x1000, {"BEQ $1010"});
+  send("RS PC 1000");
+  send("RS SR 2704");
+  EXPECT_EQ(parse_rd(send("T")).value["PC"], "00001010");
+  send("RS PC 1000");
+  send("RS SR 2700");
+  EXPECT_EQ(parse_rd(send("T")).value["PC"], "00001002");
+  // D2 = 1 + ... + 10 through SUBQ/BNE; the breakpoint sits on the BNE.
+  assemble(0x1100, {"MOVEQ #&10,D1", "MOVEQ #0,D2", "ADD.L D1,D2", "SUBQ.L #1,D1", "BNE $1104", "MOVEQ #0,D0",
+                    "TRAP #$F"});
+  send("BR 1108:A");
+  auto r = send("GO 1100");
+  ASSERT_GE(r.size(), 3u);
+  EXPECT_EQ(r[1], "At Breakpoint");
+  auto v = parse_rd({r.begin() + 2, r.end()});
+  EXPECT_EQ(v.value["D1"], "00000000");
+  EXPECT_EQ(v.value["SR"], "2704");
+  EXPECT_EQ(parse_rd(send("T")).value["PC"], "0000110A");
+  r = send("G");
+  EXPECT_EQ(parse_rd({r.begin() + 1, r.end()}).value["D2"], "00000037");
+  send("NOBR");
+  send("BR 1108:&1000");  // never reached 1000 times
+  r = send("GO 1100");
+  EXPECT_EQ(parse_rd({r.begin() + 1, r.end()}).value["D2"], "00000037");
+}
+
+// A gcc-compiled program over many slices (and through the console calls'
+// own path) ends with the result the host's CPU computes from the same C.
+TEST_F(MonitorTest, GccProgramRunOverManySlicesGivesTheHostsResult) {
+  std::ifstream in(TERNA_M68K_PROGRAMS "/workload_o2.bin", std::ios::binary);
+  if (!in) GTEST_SKIP() << "no m68k cross compiler";
+  const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+  for (std::size_t i = 0; i < bytes.size(); ++i) mem.write8(0x4000 + std::uint32_t(i), std::uint8_t(bytes[i]));
+  auto r = send("GO 4000");
+  ASSERT_GE(r.size(), 2u);
+  char want[9];
+  std::snprintf(want, sizeof want, "%08X", native::workload(20));
+  EXPECT_EQ(parse_rd({r.begin() + 1, r.end()}).value["D2"], want);
 }
 
 TEST_F(MonitorTest, ExceptionsAreNoticedInAChunkOfTheirOwn) {
