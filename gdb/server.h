@@ -23,8 +23,8 @@ constexpr int kRegA0 = 8, kRegFp = 14, kRegSp = 15, kRegPs = 16, kRegPc = 17;
 extern const char* const kRegNames[kNumRegs];
 
 // gdb's own signal numbers (the protocol carries these, not the host's).
-constexpr int kSigInt = 2, kSigIll = 4, kSigTrap = 5, kSigAbrt = 6, kSigEmt = 7, kSigFpe = 8, kSigBus = 10,
-              kSigSegv = 11;
+constexpr int kSigInt = 2, kSigIll = 4, kSigTrap = 5, kSigAbrt = 6, kSigEmt = 7, kSigFpe = 8, kSigKill = 9,
+              kSigBus = 10, kSigSegv = 11;
 
 struct Stop {
   bool exited = false;

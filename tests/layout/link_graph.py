@@ -16,6 +16,7 @@ FORBIDDEN = {
     "debugger": {"protosw", "console"},
     "protosw": {"debugger", "console"},
     "protosw_tables": {"platform", "host", "win", "session", "debugger", "protosw", "sim"},
+    "monitor": {"win", "session", "debugger", "protosw", "console", "sim"},
     "gdbrsp": {"platform", "host", "win", "session", "debugger", "protosw", "console", "sim"},
     "sim": {"host", "win", "session", "debugger", "protosw", "console"},
 }

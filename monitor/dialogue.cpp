@@ -1,0 +1,115 @@
+// The command dialogue with the monitor, for front ends without windows.
+#include "monitor/dialogue.h"
+
+#include "host/host.h"
+#include "host/mng.h"
+#include "host/seam.h"
+#include "monitor/replies.h"
+#include "platform/clock.h"
+#include "platform/idle.h"
+
+namespace mon {
+
+Dialogue dialogue;
+
+void install() {
+  host::frontend.check_output = check_output;
+  host::frontend.poll_console = poll_console;
+}
+
+void reset_dialogue() { dialogue = Dialogue{}; }
+
+int check_output(std::uint8_t* data, int len) {
+  Dialogue& d = dialogue;
+  std::string_view chunk(reinterpret_cast<const char*>(data), std::size_t(len));
+  // Before the line has gone out, what the board says belongs to nothing
+  // asked: an old reply, a sign-on. It is dropped, so that its marker does
+  // not end the command that waits to be sent.
+  if (!d.sent) return 1;
+  if (!d.echo.empty()) {
+    d.echo_got.append(chunk);
+    const std::size_t n = d.echo.size();
+    if (d.echo_got.size() <= n) {
+      if (d.echo.compare(0, d.echo_got.size(), d.echo_got) == 0) return 1;  // more of it to come
+    } else if (d.echo_got.compare(0, n, d.echo) == 0 && (d.echo_got[n] == '\r' || d.echo_got[n] == '\n')) {
+      std::size_t skip = n + 1;
+      if (d.echo_got[n] == '\r' && skip < d.echo_got.size() && d.echo_got[skip] == '\n') ++skip;
+      chunk = std::string_view(d.echo_got).substr(skip);
+      d.text.append(chunk);
+      d.echo.clear();
+      d.echo_got.clear();
+      chunk = {};
+    }
+    if (!d.echo.empty()) {
+      // Not the echo awaited (a notice, a reset): all of it is reply.
+      d.text.append(d.echo_got);
+      d.echo.clear();
+      d.echo_got.clear();
+    }
+  } else {
+    d.text.append(chunk);
+  }
+  if (ends_with_marker(d.text)) {
+    d.text.resize(d.text.size() - kMarkerLen);
+    d.ready = true;
+    return 2;
+  }
+  return 1;
+}
+
+void poll_console(int board, char* answer) {
+  (void)answer;
+  Dialogue& d = dialogue;
+  if (board == d.board && !d.to_send.empty()) {
+    std::string line = std::move(d.to_send);
+    d.to_send.clear();
+    d.sent = true;
+    host::send_msg(host::kCodeConsoleData, int(line.size()), line.data());
+    return;
+  }
+  host::send_msg(host::kCodeConsoleData, 0, nullptr);
+}
+
+void start_command(std::string_view cmd) {
+  Dialogue& d = dialogue;
+  d.text.clear();
+  d.ready = false;
+  d.sent = false;
+  d.echo.assign(cmd.substr(0, 132));
+  d.echo_got.clear();
+  d.to_send = d.echo + "\r";
+  d.failures = host::board_configured(d.board) ? host::link_failures[d.board] : 0;
+}
+
+bool link_failed() { return !host::board_configured(dialogue.board) || host::link_failed(dialogue.board, dialogue.failures); }
+
+bool turn(int max_ms) {
+  const unsigned long seen = host::packets_seen;
+  host::com_loop(nullptr);
+  if (host::packets_seen != seen) return true;
+  platform::idle_wait(max_ms);
+  return false;
+}
+
+int wait_reply(int timeout_ms, bool (*leave)()) {
+  const std::int64_t until = platform::now_ms() + timeout_ms;
+  while (!dialogue.ready) {
+    if (link_failed()) return kLinkFailed;
+    if (leave && leave()) return kLeft;
+    const std::int64_t left = until - platform::now_ms();
+    if (left <= 0) return kTimedOut;
+    turn(int(left));
+  }
+  return kDone;
+}
+
+int command(std::string_view cmd, std::vector<std::string>& lines, int timeout_ms) {
+  start_command(cmd);
+  const int rc = wait_reply(timeout_ms);
+  lines = split_lines(dialogue.text);
+  // The marker stands behind the prompt: the last line is the prompt, whichever.
+  if (rc == kDone && !lines.empty()) lines.pop_back();
+  return rc;
+}
+
+}  // namespace mon

@@ -1,0 +1,74 @@
+// The monitor's replies read as values: the register display of RD (and of
+// every stop), the words of an MD dump, the breakpoint list of BR, a line
+// of a DI disassembly, and the monitor's refusals. Pure parsers over the
+// reply's lines, shared by every front end that drives the monitor.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mon {
+
+// The reply marker that ends every reply: 'Q' or 'R', backspace, blank, backspace.
+constexpr int kMarkerLen = 4;
+bool ends_with_marker(std::string_view text);
+
+// The prompts the monitor shows before the marker: its command prompt, or
+// a sub-prompt (macro definition, paged output, memory and offset dialogues
+// show others of their own).
+bool is_prompt(std::string_view line);
+bool is_command_prompt(std::string_view line);
+bool is_page_prompt(std::string_view line);
+
+// Splits reply text into lines: "\r\n", "\n" and a lone "\r" end a line
+// (a carriage return alone starts the line again, as on a terminal); an
+// unfinished last line is kept.
+std::vector<std::string> split_lines(std::string_view text);
+
+// The processor's registers as the register display shows them.
+struct Registers {
+  std::uint32_t pc = 0, sr = 0, vbr = 0, sfc = 0, dfc = 0, usp = 0, ssp = 0;
+  std::uint32_t d[8] = {}, a[8] = {};
+  bool ssp_active = false;  // the '*' of the display: SSP is the A7 in use
+  unsigned seen = 0;        // bit per register found (kSeen... below)
+};
+constexpr unsigned kSeenPc = 1u << 0, kSeenSr = 1u << 1, kSeenD0 = 1u << 7, kSeenA0 = 1u << 15;
+constexpr unsigned kSeenCore = 0x7FFF83u;  // PC, SR, D0-D7, A0-A7: a whole display
+// Reads "NAME =HEX" (also "USP*=HEX") fields from the lines; true when the
+// core registers were all found.
+bool parse_registers(const std::vector<std::string>& lines, Registers& r);
+
+// An MD dump "AAAAAAAA  WWWW WWWW ... chars": the bytes of the words shown
+// for addresses from `start` on, in order, until a line that is no dump
+// line or does not follow on. The character column is never read.
+std::vector<std::uint8_t> parse_dump(const std::vector<std::string>& lines, std::uint32_t start);
+
+// The BR list: "BREAKPOINTS" then "AAAAAAAA:CCCCCCCC" entries.
+struct Breakpoint {
+  std::uint32_t address;
+  std::uint32_t count;
+};
+// nullopt when the lines do not begin with the list's heading.
+std::optional<std::vector<Breakpoint>> parse_breakpoints(const std::vector<std::string>& lines);
+
+// One DI line: address, the instruction's words, its text.
+struct DisasmLine {
+  std::uint32_t address = 0;
+  std::vector<std::uint16_t> words;
+  std::string text;
+};
+std::optional<DisasmLine> parse_disasm(std::string_view line);
+
+// The first line that is one of the monitor's refusals ("Invalid Address:
+// ...", "*** Unknown Command: ...", "Usage: ...", ...), or empty.
+std::string refusal(const std::vector<std::string>& lines);
+
+// The notices: the abort, the sign-on after a reset, an exception.
+enum class Notice { None, Abort, Reset, Exception };
+Notice notice_of(std::string_view line);
+// The exception's name in "Exception: NAME at ADDR...", or empty.
+std::string exception_name(std::string_view line);
+
+}  // namespace mon
