@@ -17,6 +17,7 @@ FORBIDDEN = {
     "protosw": {"debugger", "console"},
     "protosw_tables": {"platform", "host", "win", "session", "debugger", "protosw", "sim"},
     "monitor": {"win", "session", "debugger", "protosw", "console", "sim"},
+    "gdbboard": {"win", "session", "debugger", "protosw", "console", "sim"},
     "gdbrsp": {"platform", "host", "win", "session", "debugger", "protosw", "console", "sim"},
     "sim": {"host", "win", "session", "debugger", "protosw", "console"},
 }
