@@ -67,6 +67,7 @@ void usage() {
 }
 
 gdb::BoardTarget board;
+volatile std::sig_atomic_t quit_asked = 0;
 bool gdb_gone = false;
 int gdb_out = -1;
 
@@ -129,7 +130,7 @@ void serve(int in, int out) {
   gdb::Stop stop;
   if (board.running() && board.stop_now(stop)) server.set_last_stop(stop);
   platform::idle_watch_input(in);
-  while (!gdb_gone && !server.ended()) {
+  while (!gdb_gone && !server.ended() && !quit_asked) {
     char buf[4096];
     const ssize_t n = ::read(in, buf, sizeof buf);
     if (n > 0) server.input(std::string_view(buf, std::size_t(n)));
@@ -213,6 +214,14 @@ void sync_monitor() {
   if (mon::wait_reply(gdb::kCommandMs) != mon::kDone) say("the board's monitor still does not answer");
 }
 
+void on_quit(int) { quit_asked = 1; }
+
+// The board is left as it is, its console poll answered.
+[[noreturn]] void leave() {
+  mon::release_poll();
+  host::goodbye();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -246,6 +255,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::signal(SIGPIPE, SIG_IGN);
+  struct sigaction sa {};
+  sa.sa_handler = on_quit;
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGHUP, &sa, nullptr);
+  // Under --stdio gdb's interrupt is the byte 0x03; a Ctrl-C typed at gdb's
+  // terminal that reaches this process too must not end it.
+  if (stdio) std::signal(SIGINT, SIG_IGN);
+  else sigaction(SIGINT, &sa, nullptr);
   host::err_file = std::fopen("vexil.err", "w");
   if (!host::err_file) {
     std::perror("open vexil.err");
@@ -257,6 +274,9 @@ int main(int argc, char** argv) {
   if (!host::ev_file) std::perror("open vexil.ev");
   host::TargetBoard = 0;
   mon::dialogue.board = 0;
+  // gdb's next question follows the last answer within a moment: the
+  // board's poll waits for it rather than the board's next poll.
+  mon::dialogue.hold_ms = 50;
 
   int lfd = -1;
   if (!stdio) {
@@ -269,10 +289,10 @@ int main(int argc, char** argv) {
   sync_monitor();
   if (stdio) {
     serve(0, 1);
-    host::goodbye();
+    leave();
   }
   platform::idle_watch_input(lfd);
-  for (;;) {
+  while (!quit_asked) {
     const int c = ::accept4(lfd, nullptr, nullptr, SOCK_CLOEXEC);
     if (c >= 0) {
       const int one = 1;
@@ -286,4 +306,5 @@ int main(int argc, char** argv) {
     serve_board(false);
     mon::turn(-1);
   }
+  leave();
 }

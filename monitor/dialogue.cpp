@@ -4,6 +4,7 @@
 #include "host/host.h"
 #include "host/mng.h"
 #include "host/seam.h"
+#include "host/zeb.h"
 #include "monitor/replies.h"
 #include "platform/clock.h"
 #include "platform/idle.h"
@@ -52,22 +53,54 @@ int check_output(std::uint8_t* data, int len) {
   if (ends_with_marker(d.text)) {
     d.text.resize(d.text.size() - kMarkerLen);
     d.ready = true;
+    d.replied_at = platform::now_ms();
     return 2;
   }
   return 1;
 }
 
+namespace {
+
+// The answer to the board's console poll: the waiting line, or nothing.
+void answer_poll() {
+  Dialogue& d = dialogue;
+  d.poll_held = false;
+  if (d.to_send.empty()) {
+    host::send_msg(host::kCodeConsoleData, 0, nullptr);
+    return;
+  }
+  std::string line = std::move(d.to_send);
+  d.to_send.clear();
+  d.sent = true;
+  host::send_msg(host::kCodeConsoleData, int(line.size()), line.data());
+}
+
+// A held poll is answered outside the polling pass: the board is selected for it.
+void answer_held_poll() {
+  if (!host::board_configured(dialogue.board)) return;
+  host::CurrentBoard = std::int16_t(dialogue.board);
+  host::pselect(dialogue.board);
+  answer_poll();
+}
+
+}  // namespace
+
+void release_poll() {
+  if (dialogue.poll_held) answer_held_poll();
+}
+
 void poll_console(int board, char* answer) {
   (void)answer;
   Dialogue& d = dialogue;
-  if (board == d.board && !d.to_send.empty()) {
-    std::string line = std::move(d.to_send);
-    d.to_send.clear();
-    d.sent = true;
-    host::send_msg(host::kCodeConsoleData, int(line.size()), line.data());
+  if (board != d.board) {
+    host::send_msg(host::kCodeConsoleData, 0, nullptr);
     return;
   }
-  host::send_msg(host::kCodeConsoleData, 0, nullptr);
+  if (d.to_send.empty() && platform::now_ms() - d.replied_at < d.hold_ms) {
+    d.poll_held = true;
+    return;
+  }
+  answer_poll();
 }
 
 void start_command(std::string_view cmd) {
@@ -79,11 +112,18 @@ void start_command(std::string_view cmd) {
   d.echo_got.clear();
   d.to_send = d.echo + "\r";
   d.failures = host::board_configured(d.board) ? host::link_failures[d.board] : 0;
+  if (d.poll_held) answer_held_poll();
 }
 
 bool link_failed() { return !host::board_configured(dialogue.board) || host::link_failed(dialogue.board, dialogue.failures); }
 
 bool turn(int max_ms) {
+  Dialogue& d = dialogue;
+  if (d.poll_held) {
+    const std::int64_t left = d.replied_at + d.hold_ms - platform::now_ms();
+    if (left <= 0) answer_held_poll();
+    else if (max_ms < 0 || left < max_ms) max_ms = int(left);
+  }
   const unsigned long seen = host::packets_seen;
   host::com_loop(nullptr);
   if (host::packets_seen != seen) return true;

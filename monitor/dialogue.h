@@ -20,6 +20,14 @@ struct Dialogue {
   bool ready = false;       // the reply marker ended the text
   bool sent = false;        // the line has gone out
   unsigned long failures = 0;  // the link's failure count when the command went out
+  // A console poll with nothing to send, while a reply ended less than
+  // this long ago, is held until then (0: answered at once): the command
+  // that follows a reply leaves at once instead of at the board's next
+  // poll. An idle host holds nothing, so a host that is killed leaves no
+  // poll unanswered for long.
+  int hold_ms = 0;
+  bool poll_held = false;
+  std::int64_t replied_at = -1000000;
 };
 extern Dialogue dialogue;
 
@@ -43,6 +51,10 @@ bool turn(int max_ms);
 int wait_reply(int timeout_ms, bool (*leave)() = nullptr);
 // A command and its reply, as lines without the prompt line.
 int command(std::string_view cmd, std::vector<std::string>& lines, int timeout_ms);
+
+// Answers a held console poll (before the host leaves: the board would
+// wait for it).
+void release_poll();
 
 // The link of the target board failed since the command went out.
 bool link_failed();
