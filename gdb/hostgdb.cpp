@@ -28,6 +28,7 @@
 #include "monitor/dialogue.h"
 #include "monitor/replies.h"
 #include "platform/clock.h"
+#include "platform/cmdline.h"
 #include "platform/idle.h"
 
 namespace {
@@ -225,23 +226,35 @@ void on_quit(int) { quit_asked = 1; }
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::set_program_name(argv[0]);
   if (host::info_option(argc, argv, kProgram, usage)) return 0;
   bool stdio = false;
   const char* listen_spec = nullptr;
+  const platform::OptionSpec options[] = {
+      {"--stdio", nullptr, nullptr, true},
+      {"--listen", "[HOST:]PORT", &listen_spec},
+      {"--files-root", "a folder", nullptr, true},
+  };
+  argc = platform::take_options(argc, argv, options);
+  if (argc < 0) return platform::kExitUsage;
+  // --stdio stays in argv to be seen here; it is an option only before "--".
   {
     int out = 1;
+    bool operands = false;
     for (int i = 1; i < argc; ++i) {
-      if (std::strcmp(argv[i], "--stdio") == 0) stdio = true;
-      else argv[out++] = argv[i];
+      if (!operands && std::strcmp(argv[i], "--stdio") == 0) {
+        stdio = true;
+        continue;
+      }
+      operands = operands || std::strcmp(argv[i], "--") == 0;
+      argv[out++] = argv[i];
     }
     argc = out;
     argv[argc] = nullptr;
   }
-  argc = host::take_file_option(argc, argv, "--listen", &listen_spec);
-  if (argc < 0) return 2;
   if (stdio && listen_spec) {
     std::fprintf(stderr, "%s: --stdio and --listen exclude each other\n", kProgram);
-    return 2;
+    return platform::kExitUsage;
   }
   host::accept_options = false;
   host::frontend.comm_failure = comm_failure;
