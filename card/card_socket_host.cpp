@@ -3,7 +3,9 @@
 // over the socket and its credit for host bytes. Port accesses never wait
 // for the socket, except where the in-process card would already have had
 // the answer: a byte the board has queued behind what arrived, credit the
-// board has not yet returned, a message half read.
+// board has not yet returned, a message half read. A ternasim that takes
+// nothing for kWaitMs, or sends a board's output past its window, is a
+// broken link: the card is lost and says why.
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -33,6 +35,9 @@ constexpr unsigned kPumpEvery = 64;
 // Host bytes are sent once this many are batched (or when the host idles,
 // or waits for the board).
 constexpr std::size_t kSendBatch = 32 * 1024;
+// A read of the socket takes at most this many chunks: a far end that
+// floods it cannot hold the host in one read.
+constexpr int kReadChunks = 16;
 
 class SocketCardBackend;
 
@@ -59,8 +64,9 @@ class RemoteBoard final : public BoardEdge {
   bool has_output() const override { return tx_ready(); }
 
   // What the socket brought for this board.
-  void output(std::span<const std::uint8_t> bytes, bool more);
-  void stuck(std::uint8_t b);
+  // false: the board's output went past its window (a protocol fault).
+  bool output(std::span<const std::uint8_t> bytes, bool more);
+  bool stuck(std::uint8_t b);
   void credit(std::uint32_t limit, bool final) {
     limit_ = limit;
     final_ = final;
@@ -122,6 +128,7 @@ class SocketCardBackend final : public platform::PortBackend {
     return -1;
   }
   bool lost() const override { return dead_; }
+  std::string lost_reason() const override { return why_; }
   unsigned long resets_by_others(std::uint16_t addr, bool settle) override {
     if (settle) {
       // A hello is answered after everything ternasim queued for us before it.
@@ -167,6 +174,13 @@ class SocketCardBackend final : public platform::PortBackend {
     }
   }
   void news() { news_ = true; }
+  // The link is given up: nothing more is sent or read. The next pass must
+  // see it even when this happened inside the idle wait's own flush.
+  void fail(std::string why = {}) {
+    if (!dead_ && why_.empty()) why_ = std::move(why);
+    dead_ = true;
+    news_ = true;
+  }
 
  private:
   Card& card(std::uint16_t base) {
@@ -182,6 +196,7 @@ class SocketCardBackend final : public platform::PortBackend {
 
   int fd_;
   bool dead_ = false;
+  std::string why_;  // what broke the link, when the far end did not just close
   bool news_ = false;
   bool hello_seen_ = false;
   std::string out_, in_;
@@ -218,6 +233,7 @@ void RemoteBoard::tx_pop() {
 }
 
 bool RemoteBoard::rx_ready() {
+  if (conn_.lost()) return false;  // nothing reaches the board any more
   if (sent_ < limit_) return true;
   if (!final_) conn_.wait([this] { return credit_known(); });
   return sent_ < limit_;
@@ -253,24 +269,27 @@ void RemoteBoard::step(std::int64_t) {
   conn_.pump(false);
 }
 
-void RemoteBoard::output(std::span<const std::uint8_t> bytes, bool more) {
-  if (resets_ > 0) return;  // sent before our reset reached the board
-  // A ternasim sends no more than the window; anything past it is not kept.
+bool RemoteBoard::output(std::span<const std::uint8_t> bytes, bool more) {
+  if (resets_ > 0) return true;  // sent before our reset reached the board
+  // A ternasim sends no more than the window: what we hold never grows past it.
   const std::size_t held = tx_.size() - head_;
-  const std::size_t room = held < wire::kOutputWindow ? wire::kOutputWindow - held : 0;
-  if (bytes.size() > room) bytes = bytes.first(room);
-  if (bytes.empty()) return;
+  if (stuck_ || bytes.size() > wire::kOutputWindow - std::min<std::size_t>(held, wire::kOutputWindow)) return false;
+  if (bytes.empty()) return true;
   if (!tx_ready()) conn_.news();
   tx_.insert(tx_.end(), bytes.begin(), bytes.end());
   more_ = more;
+  return true;
 }
 
-void RemoteBoard::stuck(std::uint8_t b) {
-  if (resets_ > 0) return;
+bool RemoteBoard::stuck(std::uint8_t b) {
+  if (resets_ > 0) return true;
+  // One byte sticks, behind output within the window.
+  if (stuck_ || tx_.size() - head_ >= wire::kOutputWindow) return false;
   if (!tx_ready()) conn_.news();
   tx_.push_back(b);
   stuck_ = true;
   more_ = false;
+  return true;
 }
 
 void RemoteBoard::was_reset() {
@@ -308,10 +327,20 @@ void SocketCardBackend::send_byte(std::uint16_t addr, std::uint8_t b) {
 void SocketCardBackend::flush() {
   std::size_t done = 0;
   while (!dead_ && done < out_.size()) {
-    const ssize_t w = ::send(fd_, out_.data() + done, out_.size() - done, MSG_NOSIGNAL);
+    const ssize_t w = ::send(fd_, out_.data() + done, out_.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (w < 0 && errno == EINTR) continue;
+    if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A ternasim that stopped reading must not hold the host in send().
+      pollfd p{fd_, POLLOUT, 0};
+      int r;
+      while ((r = ::poll(&p, 1, kWaitMs)) < 0 && errno == EINTR) {
+      }
+      if (r == 0) fail("the card socket took nothing for 2 s");
+      if (r < 0) fail();
+      continue;
+    }
     if (w <= 0) {
-      dead_ = true;
+      fail();
       break;
     }
     done += std::size_t(w);
@@ -336,22 +365,37 @@ void SocketCardBackend::pump(bool force) {
 
 void SocketCardBackend::receive() {
   char buf[65536];
-  while (!dead_) {
+  bool empty = false;
+  // Each chunk's messages are handled before the next is read: the buffer
+  // holds at most one message in part behind a chunk.
+  for (int chunk = 0; chunk < kReadChunks && !dead_; ++chunk) {
     const ssize_t r = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
     if (r < 0 && errno == EINTR) continue;
-    if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      empty = true;
+      break;
+    }
     if (r <= 0) {
-      dead_ = true;  // ternasim went away
+      fail();  // ternasim went away
       break;
     }
     in_.append(buf, std::size_t(r));
-    if (std::size_t(r) < sizeof buf) break;
+    wire::Message m;
+    while (!dead_ && wire::next(in_, &in_pos_, &m)) dispatch(m);
+    in_.erase(0, in_pos_);
+    in_pos_ = 0;
+    if (std::size_t(r) < sizeof buf) {
+      empty = true;
+      break;
+    }
   }
-  emptied_.set();
-  wire::Message m;
-  while (wire::next(in_, &in_pos_, &m)) dispatch(m);
-  in_.erase(0, in_pos_);
-  in_pos_ = 0;
+  // A flood left unread is read on the next turn, which comes at once.
+  if (empty) {
+    emptied_.set();
+  } else {
+    emptied_.clear();
+    news_ = true;
+  }
 }
 
 void SocketCardBackend::dispatch(const wire::Message& m) {
@@ -378,10 +422,10 @@ void SocketCardBackend::dispatch(const wire::Message& m) {
   switch (m.type) {
     case wire::kData:
     case wire::kDataMore:
-      b.output(m.payload, m.type == wire::kDataMore);
+      if (!b.output(m.payload, m.type == wire::kDataMore)) fail("a board's output went past its window");
       break;
     case wire::kStuck:
-      if (!m.payload.empty()) b.stuck(m.payload[0]);
+      if (!m.payload.empty() && !b.stuck(m.payload[0])) fail("a board's output went past its window");
       break;
     case wire::kCredit:
       b.credit(wire::get_u32(m.payload), m.payload.size() > 4 && m.payload[4] != 0);

@@ -94,7 +94,10 @@ void send_packet(int board, std::uint16_t code, int len) {
   host::pmsg->code = code;
   host::pmsg->len = std::uint16_t(len);
   host::swapPMSG(host::pmsg);
-  if (host::pwrite(board, reinterpret_cast<unsigned char*>(host::pmsg), 4 + len) < 4 + len) CommFailure(board);
+  if (host::pwrite(board, reinterpret_cast<unsigned char*>(host::pmsg), 4 + len) < 4 + len) {
+    host::note_link_lost(board);
+    CommFailure(board);
+  }
 }
 
 void present() {

@@ -45,10 +45,26 @@ void swapHDR(HDR* h) {
   swaplong(&h->next);
 }
 
+// The link of board k is down: the first time, vexil.err says why when
+// the far end did more than close (it stalled, or broke the protocol).
+static void mark_down(int k) {
+  if (k < 0 || k >= kMaxBoards || link_down[k]) return;
+  link_down[k] = true;
+  const std::string why = p_lost_reason(k);
+  if (!why.empty() && err_file) {
+    std::fprintf(err_file, "Warning: board %d: %s\n", k, why.c_str());
+    std::fflush(err_file);
+  }
+}
+
 // A transfer that failed because the link went away takes the failure path
 // once: the passes after it find the link down and stay quiet.
+void note_link_lost(int k) {
+  if (p_lost(k)) mark_down(k);
+}
+
 static void transfer_failed(int k) {
-  if (p_lost(k)) link_down[k] = true;
+  note_link_lost(k);
   CommFailure();
 }
 
@@ -57,7 +73,7 @@ int read_msg(int k) {
   // quiet until it is opened again (control-B, reset).
   if (p_lost(k)) {
     if (!link_down[k]) {
-      link_down[k] = true;
+      mark_down(k);
       CommFailure();
     }
     return 1;
@@ -136,7 +152,7 @@ void send_msg(int code, int len, char* data) {
   pmsg->len = std::uint16_t(n);
   if (n > 0 && data) std::memmove(pmsg->data, data, std::size_t(n));
   swapPMSG(pmsg);
-  if (pwrite(CurrentBoard, reinterpret_cast<unsigned char*>(pmsg), 4 + n) < 4 + n) CommFailure();
+  if (pwrite(CurrentBoard, reinterpret_cast<unsigned char*>(pmsg), 4 + n) < 4 + n) transfer_failed(CurrentBoard);
 }
 
 void treat_mng_msg() {

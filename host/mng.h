@@ -54,6 +54,10 @@ extern PMSG buffer;
 extern PMSG* pmsg;
 
 int read_msg(int k);
+// A transfer to or from board k failed: when its link went away, the link
+// is marked down (with its reason in vexil.err, once), so that the passes
+// after the failure stay quiet.
+void note_link_lost(int k);
 void send_msg(int code, int len, char* data);
 void treat_mng_msg();
 void handle_mng_msg(HDR* h);

@@ -189,6 +189,13 @@ int p_lost(int n) {
   return card && card->lost();
 }
 
+std::string p_lost_reason(int n) {
+  if (serial_board(n)) return platform::serial_lost_reason(args[n].zic);
+  if (args[n].flags & kSerialPort) return {};
+  const platform::PortBackend* card = platform::ports_backend();
+  return card ? card->lost_reason() : std::string();
+}
+
 void p_watch(int n, bool on) {
   if (serial_board(n)) platform::serial_watch(args[n].zic, on);
 }

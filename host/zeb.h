@@ -3,6 +3,7 @@
 // reset and hard-reset pulses. Every routine takes the board number (an
 // index into args); callers select a card board with pselect first.
 #pragma once
+#include <string>
 #include <cstdint>
 #include <string>
 
@@ -66,6 +67,9 @@ void p_packet_grow(int n, int bytes);
 // ternasim ended, a card socket that closed): nothing more will come until
 // it is opened again.
 int p_lost(int n);
+// Why board n's link was given up, when it did not just close: a stall or
+// a protocol fault of the far end ("" otherwise).
+std::string p_lost_reason(int n);
 // Board n is left alone (on = false: its transfers failed and the pass
 // skips it) or served again (on = true): what its serial line sends wakes
 // the idle wait only while it is served. Card boards: nothing.

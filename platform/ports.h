@@ -45,6 +45,9 @@ class PortBackend {
   virtual void send_pending() {}
   // The card went away for good (its socket closed); reads float high.
   virtual bool lost() const { return false; }
+  // Why it was lost when the far end did not simply close ("" otherwise):
+  // it stalled, or broke the card's protocol.
+  virtual std::string lost_reason() const { return {}; }
   // Resets of the board at addr (card base | ZEB) that another program
   // pulsed, as far as the card has said so far (0 where the backend cannot
   // tell). settle: first read everything the card said up to now (a round

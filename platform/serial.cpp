@@ -48,6 +48,7 @@ struct Port {
   std::array<unsigned char, 4096> buf{};
   int head = 0, tail = 0;
   bool lost = false;  // the far end hung up (the idle wait or a read saw it)
+  std::string why;    // what ended the line when it did not just hang up
   // A read took bytes and left the line empty: asking again before the
   // next wait only costs a system call (and on a pty a wait for the
   // kernel's worker).
@@ -85,7 +86,8 @@ void on_hangup(int fd) {
 }
 
 // Writes all n bytes as they are; returns how many went. A line that takes
-// nothing for kWriteStallMs is given up; a network error ends the connection.
+// nothing for kWriteStallMs is given up as lost (its write would stall every
+// later one); a network error ends the connection.
 std::size_t send_raw(Port& p, const char* data, std::size_t n) {
   std::size_t done = 0;
   while (done < n && p.fd >= 0) {
@@ -98,8 +100,15 @@ std::size_t send_raw(Port& p, const char* data, std::size_t n) {
     if (w < 0 && errno == EINTR) continue;
     if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       pollfd pf{p.fd, POLLOUT, 0};
-      if (::poll(&pf, 1, kWriteStallMs) <= 0) break;
-      continue;
+      const int r = ::poll(&pf, 1, kWriteStallMs);
+      if (r < 0 && errno == EINTR) continue;
+      if (r > 0) continue;
+      p.why = "the line took nothing for 2 s";
+      if (p.kind == LineKind::Device)
+        lose(p);
+      else
+        drop(p);
+      break;
     }
     if (p.kind != LineKind::Device) drop(p);
     break;
@@ -344,6 +353,8 @@ bool serial_lost(int index) {
   // A network line whose connection ended is gone once its last bytes are read.
   return p.lost || (p.dropped && p.head == p.tail);
 }
+
+std::string serial_lost_reason(int index) { return valid(index) ? ports[size_t(index)].why : std::string(); }
 
 int serial_waiting(int index) {
   if (!valid(index)) return 0;

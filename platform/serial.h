@@ -36,6 +36,8 @@ int serial_reopen(int index, int stop_bits, std::string* error);
 // line (no system call: the link tests it on every pass); a network line
 // whose connection ended counts once nothing received is left to read.
 bool serial_lost(int index);
+// Why the line was given up when it did not just hang up ("" otherwise).
+std::string serial_lost_reason(int index);
 // Number of received characters waiting (never blocks).
 int serial_waiting(int index);
 // Received characters already read off the line and not yet taken (no

@@ -3,6 +3,8 @@
 // take yet waits in its queue, and its board's output is bounded by the
 // output window. A board takes one program's packet or load block at a
 // time; what others send meanwhile waits, within their credit.
+// A host that keeps asking but never reads the answers is
+// dropped once its queue passes kMaxQueued: it cannot grow this process.
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -14,6 +16,15 @@
 #include "sim/card_server.h"
 
 namespace sim {
+
+namespace {
+// What may wait for one host: every board's output window and then some
+// for the small replies (credit, resets, hellos).
+constexpr std::size_t kMaxQueued = 4u << 20;
+// A read of one host takes at most this many chunks per turn, so that a
+// host that floods the socket leaves the others their turn.
+constexpr int kReadChunks = 16;
+}  // namespace
 
 CardServer::~CardServer() {
   for (auto& c : clients_)
@@ -100,7 +111,7 @@ void CardServer::serve(const std::vector<pollfd>& fds, std::size_t first) {
     if (!(ev & (POLLIN | POLLHUP | POLLERR))) continue;
     bool gone = false;
     char buf[65536];
-    for (;;) {
+    for (int chunk = 0; chunk < kReadChunks && c.fd >= 0;) {
       const ssize_t r = ::recv(c.fd, buf, sizeof buf, 0);
       if (r < 0 && errno == EINTR) continue;
       if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
@@ -108,13 +119,20 @@ void CardServer::serve(const std::vector<pollfd>& fds, std::size_t first) {
         gone = true;
         break;
       }
+      ++chunk;
+      // Each chunk is handled before the next is read: what waits is at
+      // most one message in part.
       c.in.append(buf, std::size_t(r));
+      std::size_t pos = 0;
+      card::wire::Message m;
+      while (c.fd >= 0 && card::wire::next(c.in, &pos, &m)) handle(c, m);
+      c.in.erase(0, pos);
+      if (c.out.size() - c.out_pos > kMaxQueued) {
+        ::close(c.fd);  // it reads nothing of what it asks for
+        c.fd = -1;
+      }
       if (std::size_t(r) < sizeof buf) break;  // all there was; the next poll tells of more
     }
-    std::size_t pos = 0;
-    card::wire::Message m;
-    while (c.fd >= 0 && card::wire::next(c.in, &pos, &m)) handle(c, m);
-    c.in.erase(0, pos);
     if (gone || c.closed || c.fd < 0) drop(c);
   }
   pump();
@@ -149,6 +167,13 @@ void CardServer::handle(Client& c, const card::wire::Message& m) {
     case card::wire::kData:
       hs->second.received += std::uint32_t(m.payload.size());
       hs->second.pending.append(reinterpret_cast<const char*>(m.payload.data()), m.payload.size());
+      // Credit never lets more than the window wait: a host past it does
+      // not keep to the protocol and is dropped before it grows us.
+      if (hs->second.pending.size() - hs->second.pending_pos > card::wire::kInputWindow) {
+        ::close(c.fd);
+        c.fd = -1;
+        return;
+      }
       feed(m.addr, *b);
       grant(c, m.addr, hs->second, *b);
       break;

@@ -20,6 +20,7 @@ int hex_value(char c) {
   return -1;
 }
 constexpr char kHex[] = "0123456789abcdef";
+constexpr int kReadsPerPump = 64;
 }  // namespace
 
 SerialLink::SerialLink(int fd, std::unique_ptr<Board> board) : fd_(fd), board_(std::move(board)) {
@@ -106,7 +107,9 @@ void SerialLink::host_gone() {
 
 void SerialLink::pump(std::int64_t now_ms) {
   char buf[4096];
-  while (fd_ >= 0) {
+  // A host that floods the line is read in turns, so that the board and
+  // the other lines still run between them.
+  for (int reads = 0; fd_ >= 0 && reads < kReadsPerPump; ++reads) {
     ssize_t n = ::read(fd_, buf, sizeof buf);
     if (listen_fd_ >= 0 && (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))) {
       host_gone();

@@ -8,6 +8,8 @@ its first line, then one line per finding ("open ... status N"), so that a
 test can wait for it and check what the host answered.
 
     hostile_board.py SCENARIO [ARG]
+
+The card-* scenarios are a far end of the card socket at ARG instead.
 """
 import os
 import select
@@ -114,9 +116,62 @@ def wait_for_host(line):
     return False
 
 
+def card_peer(scenario, path):
+    """A far end of the card socket (written from its message layout: type,
+    address, payload length, payload) that answers the hello and the card's
+    opening with one board and then breaks the protocol."""
+    import socket
+    srv = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    srv.bind(path)
+    srv.listen(4)
+    log(path)
+    conn, _ = srv.accept()
+
+    def msg(type_, addr, payload=b""):
+        return struct.pack(">cHH", type_, addr, len(payload)) + payload
+
+    rx = b""
+    opened = None
+    while opened is None:
+        chunk = conn.recv(4096)
+        if not chunk:
+            return
+        rx += chunk
+        while len(rx) >= 5:
+            type_, addr, n = struct.unpack(">cHH", rx[:5])
+            if len(rx) < 5 + n:
+                break
+            payload, rx = rx[5:5 + n], rx[5 + n:]
+            if type_ == b"H":
+                conn.sendall(msg(b"H", 0, payload))
+            elif type_ == b"O":
+                conn.sendall(msg(b"P", addr, b"\x01") + msg(b"C", addr, struct.pack(">IB", 1 << 30, 0)))
+                opened = addr
+    log("card open")
+    try:
+        if scenario == "card-stall":
+            # Console polls, a few at a time, and never a look at the answers.
+            polls = msg(b"D", opened, bytes.fromhex("01000000") * 1000)
+            while True:
+                conn.sendall(polls)
+                time.sleep(0.05)
+        else:
+            # 'S' after 'S': each offers a byte for ever.
+            flood = msg(b"S", opened, b"x") * 20000
+            while True:
+                conn.sendall(flood)
+    except OSError:
+        log("host left")
+        while True:
+            time.sleep(1)
+
+
 def main():
     scenario = sys.argv[1]
     arg = sys.argv[2] if len(sys.argv) > 2 else ""
+    if scenario.startswith("card-"):
+        card_peer(scenario, arg)
+        return
     line = Line()
     log(line.name)
     if not wait_for_host(line):

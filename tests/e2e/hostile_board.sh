@@ -133,4 +133,20 @@ gone 0
 grep -qx "chatter end" "$E2E_TMP/board.out" && fail "hostwin ended only with the chatter"
 t kill-server
 
+# --- a card socket whose far end stops reading, or floods 'S': the host
+# neither blocks nor grows; one failure, and the keys still work ---
+for scenario in card-stall card-flood; do
+  sock="$E2E_TMP/$scenario.sock"
+  board $scenario "$sock"
+  start_pane TERNA_ZIC=unix:$sock "$HOSTCON 300 0; echo rc=\$?"
+  leave_legend
+  board_says "card open" 30
+  wait_for "Communication failure with board" 30
+  keys C-x
+  gone 0
+  grep -c "Communication failure with board 0" "$E2E_TMP/vexil.err" | grep -qx 1 || fail "$scenario: not one failure"
+  t kill-server
+done
+grep -qF "Warning: board 0: a board's output went past its window" "$E2E_TMP/vexil.err" || fail "flood not named"
+
 echo "hostile_board e2e: ok"

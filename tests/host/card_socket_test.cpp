@@ -401,3 +401,163 @@ TEST(CardSocket, BytesOfAHostThatClosedReachTheBoardThoughItsOutputCannotGo) {
   EXPECT_EQ(board.received, load);
   ::unlink(path.c_str());
 }
+
+namespace {
+
+// A ternasim that breaks the card protocol: it answers the hello and the
+// card's opening (board 0 present, plenty of credit), then does what the
+// case says on its own thread.
+class HostilePeer {
+ public:
+  enum class Act { NeverRead, FloodStuck, OutputPastWindow };
+  explicit HostilePeer(Act act) : act_(act) {
+    int sv[2];
+    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+    host_fd = sv[0];
+    fd_ = sv[1];
+    thread_ = std::thread([this] { run(); });
+  }
+  ~HostilePeer() {
+    stop_ = true;
+    ::shutdown(fd_, SHUT_RDWR);
+    thread_.join();
+    ::close(fd_);
+  }
+  int host_fd = -1;  // taken by the client
+  std::atomic<unsigned long long> sent{0};
+
+ private:
+  void put(std::uint8_t type, std::uint16_t addr, std::span<const std::uint8_t> p = {}) {
+    std::string out;
+    card::wire::append(out, type, addr, p);
+    send_all(out);
+  }
+  bool send_all(const std::string& out) {
+    for (std::size_t done = 0; done < out.size();) {
+      const ssize_t w = ::send(fd_, out.data() + done, out.size() - done, MSG_NOSIGNAL);
+      if (w <= 0) return false;
+      done += std::size_t(w);
+      sent += std::uint64_t(w);
+    }
+    return true;
+  }
+  void run() {
+    std::string in;
+    std::size_t pos = 0;
+    bool opened = false;
+    char buf[4096];
+    while (!stop_ && !opened) {
+      const ssize_t r = ::recv(fd_, buf, sizeof buf, 0);
+      if (r <= 0) return;
+      in.append(buf, std::size_t(r));
+      card::wire::Message m;
+      while (card::wire::next(in, &pos, &m)) {
+        if (m.type == card::wire::kHello) put(card::wire::kHello, 0, m.payload);
+        if (m.type == card::wire::kOpen) {
+          // The opening and, past the window, the output arrive together:
+          // the host reads them before it takes any of that output.
+          std::string opening;
+          const std::uint8_t mask = 1;
+          card::wire::append(opening, card::wire::kPresent, m.addr, {&mask, 1});
+          const std::uint8_t credit[5] = {0x7F, 0, 0, 0, 0};
+          card::wire::append(opening, card::wire::kCredit, m.addr, credit);
+          const std::vector<std::uint8_t> block(40'000, 'y');
+          for (int i = 0; act_ == Act::OutputPastWindow && i < 2; ++i)
+            card::wire::append(opening, card::wire::kData, 0x300, block);
+          send_all(opening);
+          opened = true;
+        }
+      }
+    }
+    std::string flood;
+    const std::uint8_t byte = 'x';
+    for (int i = 0; act_ == Act::FloodStuck && i < 4096; ++i)
+      card::wire::append(flood, card::wire::kStuck, 0x300, {&byte, 1});
+    while (!stop_)
+      if (flood.empty() || !send_all(flood)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  Act act_;
+  int fd_ = -1;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+}  // namespace
+
+// A far end that stops reading, or sends a board's output past its window,
+// is a broken link: the host neither blocks nor grows, and vexil.err says
+// why before the one failure line.
+TEST(CardSocket, StalledOrFloodingPeerIsALinkFailure) {
+  struct Case {
+    HostilePeer::Act act;
+    const char* why;
+  } cases[] = {
+      {HostilePeer::Act::NeverRead, "the card socket took nothing for 2 s"},
+      {HostilePeer::Act::FloodStuck, "a board's output went past its window"},
+      {HostilePeer::Act::OutputPastWindow, "a board's output went past its window"},
+  };
+  for (const Case& c : cases) {
+    HostilePeer peer(c.act);
+    std::string error;
+    auto backend = card::card_socket_client(peer.host_fd, &error);
+    ASSERT_TRUE(backend) << error;
+    platform::ports_set(std::move(backend));
+    name_boards({"300", "0"});
+    std::FILE* err = host::err_file = std::tmpfile();
+    const auto start = Clock::now();
+    if (c.act == HostilePeer::Act::NeverRead) {
+      // Far more than the socket holds.
+      const std::vector<std::uint8_t> block(8 << 20, 0x55);
+      host::pselect(0);
+      EXPECT_LT(host::pwrite(0, block.data(), int(block.size())), int(block.size()));
+      EXPECT_TRUE(platform::ports_backend()->lost());
+    }
+    for (int i = 0; i < 50 && !platform::ports_backend()->lost(); ++i) {
+      host::com_loop(nullptr);
+      platform::idle_wait(20);
+    }
+    for (int i = 0; i < 3; ++i) host::com_loop(nullptr);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+    EXPECT_TRUE(platform::ports_backend()->lost());
+    std::fflush(err);
+    std::rewind(err);
+    std::string log(4096, '\0');
+    log.resize(std::fread(log.data(), 1, log.size(), err));
+    const std::string want = std::string("Warning: board 0: ") + c.why + "\nCommunication failure with board 0\n";
+    // Output within the window may have been read as (broken) packets before.
+    if (c.act == HostilePeer::Act::OutputPastWindow)
+      EXPECT_TRUE(log.ends_with(want)) << log;
+    else
+      EXPECT_EQ(log, want);
+    platform::ports_set(nullptr);
+    std::fclose(err);
+    host::err_file = nullptr;
+  }
+}
+
+// A host that asks and asks but reads no answer is dropped by ternasim
+// before its queue outgrows every board's window many times over.
+TEST(CardSocket, TernasimDropsAHostThatNeverReads) {
+  ServerThread sim;
+  sim.start();
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un sa{};
+  sa.sun_family = AF_UNIX;
+  std::memcpy(sa.sun_path, sim.path.c_str(), sim.path.size() + 1);
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+  std::string hellos;
+  while (hellos.size() < (1u << 20))
+    card::wire::append(hellos, card::wire::kHello, 0,
+                       {reinterpret_cast<const std::uint8_t*>(card::wire::kMagic), sizeof card::wire::kMagic - 1});
+  std::size_t sent = 0;
+  bool dropped = false;
+  const auto end = Clock::now() + std::chrono::seconds(20);
+  while (!dropped && sent < (64u << 20) && Clock::now() < end) {
+    const ssize_t w = ::send(fd, hellos.data(), hellos.size(), MSG_NOSIGNAL);
+    if (w < 0) dropped = errno == EPIPE || errno == ECONNRESET;
+    if (w > 0) sent += std::size_t(w);
+  }
+  EXPECT_TRUE(dropped) << sent << " bytes sent";
+  EXPECT_LT(sent, std::size_t(32u << 20));
+  ::close(fd);
+}

@@ -105,6 +105,25 @@ TEST_F(SerialLine, BoardFallingSilentMidPacketEndsInCommFailure) {
   EXPECT_EQ(err_log(), "Communication failure with board 0\nCommunication failure with board 0\n");
 }
 
+// A board that takes nothing stalls the host's write for 2 s at most: the
+// line is given up with one failure and its reason, the passes after it
+// stay quiet, and a reset opens it again.
+TEST_F(SerialLine, LineThatTakesNothingFailsOnceAndReopensOnReset) {
+  std::vector<char> big(1000, 'x');
+  host::CurrentBoard = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 200 && !host::link_down[0]; ++i) host::send_msg(0x0200, int(big.size()), big.data());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(host::read_msg(0), 1);
+  EXPECT_EQ(err_log(), "Warning: board 0: the line took nothing for 2 s\nCommunication failure with board 0\n");
+  line_out();  // the board reads again
+  std::string why;
+  EXPECT_EQ(host::relink(0, &why), 1) << why;
+  board_says("020000023aff");
+  EXPECT_EQ(host::read_msg(0), 0);
+  EXPECT_EQ(+host::pmsg->len, 2);
+}
+
 // Probing a board again after a broken packet keeps its line as it is: what
 // came behind the broken packet is still read, in step.
 TEST_F(SerialLine, ProbingAFailedBoardKeepsWhatItsLineReceived) {
