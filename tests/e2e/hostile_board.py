@@ -146,6 +146,8 @@ def card_peer(scenario, path):
                 conn.sendall(msg(b"H", 0, payload))
             elif type_ == b"O":
                 conn.sendall(msg(b"P", addr, b"\x01") + msg(b"C", addr, struct.pack(">IB", 1 << 30, 0)))
+            elif type_ == b"K":
+                conn.sendall(msg(b"K", addr, bytes(5)))  # served by this host alone
                 opened = addr
     log("card open")
     try:

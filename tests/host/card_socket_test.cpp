@@ -454,17 +454,23 @@ class HostilePeer {
       while (card::wire::next(in, &pos, &m)) {
         if (m.type == card::wire::kHello) put(card::wire::kHello, 0, m.payload);
         if (m.type == card::wire::kOpen) {
-          // The opening and, past the window, the output arrive together:
-          // the host reads them before it takes any of that output.
           std::string opening;
           const std::uint8_t mask = 1;
           card::wire::append(opening, card::wire::kPresent, m.addr, {&mask, 1});
           const std::uint8_t credit[5] = {0x7F, 0, 0, 0, 0};
           card::wire::append(opening, card::wire::kCredit, m.addr, credit);
+          send_all(opening);
+        }
+        if (m.type == card::wire::kClaim) {
+          // The board is ours and, past the window, its output arrives
+          // with that answer: the host reads it before it takes any.
+          std::string granted;
+          const std::uint8_t answer[5] = {};
+          card::wire::append(granted, card::wire::kClaim, m.addr, answer);
           const std::vector<std::uint8_t> block(40'000, 'y');
           for (int i = 0; act_ == Act::OutputPastWindow && i < 2; ++i)
-            card::wire::append(opening, card::wire::kData, 0x300, block);
-          send_all(opening);
+            card::wire::append(granted, card::wire::kData, 0x300, block);
+          send_all(granted);
           opened = true;
         }
       }
