@@ -279,14 +279,27 @@ int serial_open(int index, int stop_bits, std::string* error) {
   p = Port{};
   std::string dev = serial_device(index);
   if (line_kind(dev) != LineKind::Device) return open_network(p, index, dev, stop_bits, error);
-  int fd = ::open(dev.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
+  // Only a terminal is a serial line: a file or another device named by
+  // mistake would be written to (and a regular file never answers).
+  struct stat st{};
+  const bool named_file = ::stat(dev.c_str(), &st) == 0 && !S_ISCHR(st.st_mode);
+  int fd = named_file ? -1 : ::open(dev.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && !named_file) {
     if (error) *error = serial_open_error(index, errno);
     return -1;
   }
+  if (named_file || !::isatty(fd)) {
+    if (fd >= 0) ::close(fd);
+    if (error) {
+      const std::string var = "TERNA_COM" + std::to_string(index + 1);
+      const char* env = std::getenv(var.c_str());
+      *error = (env && *env ? var + "=" : std::string()) + dev + ": not a serial device";
+    }
+    return -1;
+  }
   // One program per serial line: a second host on it would take half of
-  // every packet. (Only terminals: /dev/null and the like are shared freely.)
-  if (::isatty(fd) && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+  // every packet.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
     ::close(fd);
     if (error) {
       *error = dev + ": in use by another program";

@@ -134,6 +134,24 @@ TEST_F(ProcessArgs, MissingDeviceOfAComNameIsNamedWithTheWarning) {
   EXPECT_EQ(host::num_boards, 0);
 }
 
+// A COM name reaches only a terminal: a file or another device named by
+// mistake is refused untouched.
+TEST(SerialOpen, OnlyATerminalIsOpenedAsASerialLine) {
+  const std::string file = ::testing::TempDir() + "com3-file-" + std::to_string(::getpid());
+  std::fclose(std::fopen(file.c_str(), "w"));
+  for (const std::string& dev : {file, std::string("/dev/null"), ::testing::TempDir()}) {
+    setenv("TERNA_COM3", dev.c_str(), 1);
+    std::string why;
+    EXPECT_EQ(platform::serial_open(2, 1, &why), -1) << dev;
+    EXPECT_EQ(why, "TERNA_COM3=" + dev + ": not a serial device");
+  }
+  unsetenv("TERNA_COM3");
+  struct stat st{};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 0);
+  std::remove(file.c_str());
+}
+
 TEST(SerialOpenError, PermissionAdviceDependsOnTheDevicesGroup) {
   // A stand-in device node of group dialout (20 on Debian).
   const std::string dialout = ::testing::TempDir() + "ttyUSB-dialout-" + std::to_string(::getpid());
