@@ -136,3 +136,41 @@ TEST_F(Binload, UsageIsSrloads) {
 }
 
 }  // namespace
+
+// Output that cannot be written (a full disk, a closed pipe) fails the run,
+// though everything was loaded: the dots, the messages, the help text.
+TEST_F(Binload, UnwritableOutputFailsTheRun) {
+  auto f = file("a.out", aout(0407, 0x10, 0, 0x2000, 0x10));
+  struct Case {
+    std::vector<std::string> args;
+    bool out_full, err_full;
+    std::string said;  // on the stream that works
+  } cases[] = {
+      {{"binload", f, "300"}, true, false, "binload: cannot write standard output: No space left on device\n"},
+      {{"binload", "-v", f, "300"}, false, true, ".\n"},  // the closing summary is lost
+      {{"binload", "--help"}, true, false, "binload: cannot write standard output: No space left on device\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    std::vector<std::string> args = c.args;
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    char* eb = nullptr;
+    std::size_t en = 0;
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    std::FILE* mem = open_memstream(&eb, &en);
+    std::FILE* out = c.out_full ? full : mem;
+    std::FILE* err = c.err_full ? full : mem;
+    board();
+    const int rc = download::tool_main(int(args.size()), argv.data(), {download::load_aout_file, "", false}, out, err);
+    std::fclose(full);
+    std::fclose(mem);
+    const std::string said(eb, en);
+    std::free(eb);
+    EXPECT_EQ(rc, download::kExitNoOutput);
+    EXPECT_EQ(said, c.said);
+  }
+  EXPECT_EQ(memory(0x2000, 0x10), image(0, 0x10));
+}
