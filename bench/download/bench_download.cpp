@@ -59,7 +59,7 @@ bool prepare() {
       .write(reinterpret_cast<const char*>(g_image.data()), long(g_image.size()));
   g_srec = g_dir + "/image.srec";
   if (std::system(("srec_cat " + g_dir + "/image.bin -binary -o " + g_srec + " -motorola").c_str()) != 0) return false;
-  // The file ends with an S6 record count, which srload warns about and skips.
+  // The file ends with an S6 record count, which srload checks.
   std::ifstream f(g_srec, std::ios::binary | std::ios::ate);
   g_text = std::size_t(f.tellg());
   const double mb = double(g_text) / 1e6;

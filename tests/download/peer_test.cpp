@@ -74,11 +74,19 @@ TEST_F(PeerFiles, SrecCatAndObjcopyFormsLoadByteIdentical) {
       {"S37 objcopy", 100000, 0x80000,
        objcopy + " -I binary -O srec --srec-forceS3 --change-addresses %AT %IN %OUT"},
       {"S28 objcopy", 70000, 0x30000, objcopy + " -I binary -O srec --srec-len 64 --change-addresses %AT %IN %OUT"},
+      // The longest records: 514 characters a line.
+      {"S37 srec_cat 250", 100000, 0x10000, "srec_cat %IN -binary -offset %AT -o %OUT -motorola -obs=250 -address-length=4"},
+      {"S37 objcopy 252", 100000, 0x10000,
+       objcopy + " -I binary -O srec --srec-forceS3 --srec-len=252 --change-addresses %AT %IN %OUT"},
+      // More than 65,535 records: the count is an S6 record.
+      {"S6 count srec_cat", 70000, 0x20000, "srec_cat %IN -binary -offset %AT -o %OUT -motorola -obs=1"},
   };
   unsigned seed = 1;
-  int zeb = 0;
+  int board_no = 0;
   for (const auto& c : cases) {
-    ++zeb;  // a clean board for each form
+    ++board_no;  // a clean board for each form, on the cards at 300 and 308
+    const auto base = std::uint16_t(0x300 + 8 * (board_no / 8));
+    const int zeb = board_no % 8;
     SCOPED_TRACE(c.form);
     const std::string in = binary(c.size, seed++), out = dir + "out.srec";
     char at[16];
@@ -89,12 +97,66 @@ TEST_F(PeerFiles, SrecCatAndObjcopyFormsLoadByteIdentical) {
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     // The image and nothing else changes: 16 bytes either side stay.
     const std::uint32_t from = c.at - 16, len = std::uint32_t(c.size) + 32;
-    auto expect = memory(from, len, 0x300, zeb);
+    auto expect = memory(from, len, base, zeb);
     const auto image = read_file(in);
     std::copy(image.begin(), image.end(), expect.begin() + 16);
-    auto r = srload({out, "30" + std::to_string(zeb)});
+    char board[8];
+    std::snprintf(board, sizeof board, "%X", unsigned(base | zeb));
+    auto r = srload({out, board});
     EXPECT_EQ(r.err, "");
-    EXPECT_TRUE(memory(from, len, 0x300, zeb) == expect);
+    EXPECT_TRUE(memory(from, len, base, zeb) == expect);
+  }
+}
+
+// One record line: type, address (or count) of alen bytes, data, checksum.
+std::string record(int type, int alen, std::uint32_t value, std::vector<std::uint8_t> data = {}) {
+  std::vector<std::uint8_t> b{std::uint8_t(alen + int(data.size()) + 1)};
+  for (int i = alen - 1; i >= 0; --i) b.push_back(std::uint8_t(value >> (8 * i)));
+  b.insert(b.end(), data.begin(), data.end());
+  unsigned sum = 0;
+  for (auto x : b) sum += x;
+  b.push_back(std::uint8_t(~sum));
+  char hx[3];
+  std::string line = "S" + std::to_string(type);
+  for (auto x : b) {
+    std::snprintf(hx, sizeof hx, "%02X", x);
+    line += hx;
+  }
+  return line + "\n";
+}
+
+// S5/S6 record counts, right and wrong: srload warns exactly where srec_cat
+// finds a mismatch, and loads the data either way.
+TEST_F(PeerFiles, RecordCountsAreCheckedAsSrecCatChecksThem) {
+  if (!have("srec_cat")) GTEST_SKIP() << "srec_cat not installed";
+  const std::string data = record(1, 2, 0x1000, {1, 2, 3, 4}) + record(1, 2, 0x1004, {5, 6}) +
+                           record(3, 4, 0x1006, std::vector<std::uint8_t>(250, 7));  // a 514-character line
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* warning;  // nullptr: none
+  } cases[] = {
+      {"S5 right", data + record(5, 2, 3) + record(9, 2, 0), nullptr},
+      {"S5 wrong", data + record(5, 2, 4) + record(9, 2, 0), "line 4: record count 4, but 3 data records read"},
+      {"S6 right", data + record(6, 3, 3) + record(9, 2, 0), nullptr},
+      {"S6 wrong", data + record(6, 3, 0x10003) + record(9, 2, 0),
+       "line 4: record count 65539, but 3 data records read"},
+      {"S5 first", record(5, 2, 0) + data, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    card->strobed.clear();
+    const std::string f = file("count.srec", c.text);
+    const bool peer_ok = std::system(("srec_cat " + f + " -o /dev/null 2>/dev/null").c_str()) == 0;
+    EXPECT_EQ(peer_ok, c.warning == nullptr);
+    auto r = srload({f, "300"});
+    EXPECT_EQ(r.rc, c.warning ? download::kExitFileFault : 0);
+    if (c.warning)
+      EXPECT_NE(r.err.find(c.warning), std::string::npos) << r.err;
+    else
+      EXPECT_EQ(r.err, "");
+    EXPECT_EQ(memory(0x1000, 8), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 7}));
+    EXPECT_EQ(memory(0x1006 + 249, 1), std::vector<std::uint8_t>{7});
   }
 }
 
