@@ -252,8 +252,16 @@ TEST(PrintRevision, LinesReachTheLogsAtOnce) {
 TEST(PortOpen, SerialNamesMatchOnTheirFirstFourCharacters) {
   host::reset_state();
   host::args[0].flags = 0x0D;
-  setenv("TERNA_COM2", "/dev/null", 1);
-  setenv("TERNA_COM1", "/dev/null", 1);
+  // Two ptys stand in for the serial lines.
+  int masters[2];
+  for (int& m : masters) {
+    m = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(m, 0);
+    grantpt(m);
+    unlockpt(m);
+  }
+  setenv("TERNA_COM2", ptsname(masters[1]), 1);
+  setenv("TERNA_COM1", ptsname(masters[0]), 1);
   EXPECT_EQ(host::p_open(0, "com2"), 1);
   EXPECT_EQ(host::p_open(0, "com1:"), 0);
   EXPECT_EQ(host::p_open(0, "COM5"), -1);
@@ -266,6 +274,7 @@ TEST(PortOpen, SerialNamesMatchOnTheirFirstFourCharacters) {
   EXPECT_EQ(host::p_open(0, nullptr), 0);
   unsetenv("TERNA_COM1");
   unsetenv("TERNA_COM2");
+  for (int m : masters) ::close(m);
 }
 
 }  // namespace
