@@ -82,6 +82,8 @@ void start_software_screen() {
   session::sw.start();
 }
 
+bool monitor_ready() { return host::debugger_ready != 0; }
+
 bool is_marker(const char* p) { return (p[0] == 'Q' || p[0] == 'R') && p[1] == '\b' && p[2] == ' ' && p[3] == '\b'; }
 
 void forget_echo() {
@@ -132,6 +134,7 @@ void install_frontend() {
     else
       k9_print_status(k9_ready);
   };
+  session::install_waits();
 }
 
 void debugger_main() {
@@ -271,14 +274,7 @@ void imply_abort_reset(int in_command) {
   // From the main loop the marker of the notice is still to come, unless it
   // already arrived with or after the notice.
   if (!in_command && !notice_marker_seen) host::debugger_ready = 0;
-  const unsigned long failures = host::link_failures[host::TargetBoard];
-  while (!host::debugger_ready && !host::link_failed(host::TargetBoard, failures)) {
-    const unsigned long seen = host::packets_seen;
-    host::com_loop(nullptr);
-    if (host::debugger_ready) break;
-    session::sw.control_poll(0);
-    idle_turn(seen);
-  }
+  session::wait_until({.done = monitor_ready});
   // The notice is done before the windows refresh: their commands end in
   // board_send, which would otherwise take the same notice up again.
   host::abort_reset_done = 0;
@@ -303,8 +299,7 @@ void board_send(const char* cmd) {
   }
   // The board's failure ends every wait below: no reply comes over a link
   // that failed, and the reset's notice makes the debugger ready again.
-  const unsigned long failures = host::link_failures[host::TargetBoard];
-  const auto failed = [failures] { return host::link_failed(host::TargetBoard, failures); };
+  const long failures = long(host::link_failures[host::TargetBoard]);
   k9_make_busy();
   check_sw_start(cmd);
   std::snprintf(expect_echo, sizeof expect_echo, "%.80s\r", cmd);
@@ -315,54 +310,37 @@ void board_send(const char* cmd) {
   host::debugger_ready = 0;
   // The line leaves as the answer to the board's next console poll; a pass
   // in which the board did not poll would lose it, so the passes go on
-  // until one did.
-  do {
-    const unsigned long seen = host::packets_seen;
-    host::com_loop(line);
-    // A notice forgets the echo: the board restarted its dialogue and the
-    // line is not sent any more.
-    if (host::console_polled || host::num_boards == 0 || !expect_echo[0] || failed()) break;
-    session::sw.control_poll(0);
-    idle_turn(seen);
-  } while (!host::debugger_ready);
-  if (!sw_init_wait(1)) {
-    while (!sw_init_wait(0)) {
-      if (failed()) {
-        close_wait_win();
-        break;
-      }
-      const unsigned long seen = host::packets_seen;
-      host::com_loop(nullptr);
-      idle_turn(seen, 1000);
-    }
+  // until one did. A notice forgets the echo: the board restarted its
+  // dialogue and the line is not sent any more.
+  session::Ended ended = session::wait_until(
+      {.answer = line, .done = [] { return host::console_polled || !expect_echo[0] || host::debugger_ready; },
+       .since = failures});
+  // 470SW with -S: PLEASE WAIT until the software asks its first question.
+  if (ended == session::Ended::Done && !sw_init_wait(1)) {
+    ended = session::wait_until({.done = [] { return sw_init_wait(0) != 0; }, .since = failures, .wake = [] { return 1000; }});
+    if (ended != session::Ended::Done) close_wait_win();
   }
+  // A reply that takes longer than a second is a program running on the
+  // board (GO, or 470SW without -S): the user sees its output and keeps a
+  // way out (the wait's keys). Until then keys stay queued for after the
+  // reply. While the software has its own screen, that screen takes the
+  // keys.
   const std::int64_t asked = platform::now_ms();
   bool running = false;
-  while (!host::debugger_ready && host::num_boards > 0 && !failed()) {
-    const unsigned long seen = host::packets_seen;
-    host::com_loop(nullptr);
-    if (host::debugger_ready) break;
-    session::sw.control_poll(0);
-    if (vexil_sw_run) {
-      if (session::sw.poll()) continue;
-    }
-    // A reply that takes longer than a second is a program running on the
-    // board (GO, or 470SW without -S): the user sees its output and keeps
-    // a way out. Until then keys stay queued for after the reply.
-    if (!vexil_sw_run && !running && platform::now_ms() - asked >= kRunningAfterMs) {
+  const auto step = [&] {
+    if (vexil_sw_run) return session::sw.poll() != 0;
+    if (!running && platform::now_ms() - asked >= kRunningAfterMs) {
       running = true;
       running_started(verbose ? cmd : nullptr);
     }
-    if (running && !vexil_sw_run) {
-      if (verbose) board_to_term_running();
-      running_keys();
-    }
-    // Asleep at most until the second is over (a board that runs a program
-    // may send nothing), then a few times a second to show what came.
-    const std::int64_t left = kRunningAfterMs - (platform::now_ms() - asked);
-    const bool unshown = running && show_running_output(false);
-    idle_turn(seen, running ? (unshown ? 20 : 200) : int(std::max<std::int64_t>(1, left)));
-  }
+    if (running && verbose) board_to_term_running();
+    return false;
+  };
+  // A few times a second the running output is shown, and soon when lines
+  // wait to be drawn.
+  const auto wake = [&running] { return running ? (show_running_output(false) ? 20 : 200) : -1; };
+  if (ended == session::Ended::Done)
+    session::wait_until({.done = monitor_ready, .since = failures, .wake = wake, .step = step});
   if (running) show_running_output(true);
   imply_abort_reset(1);
 }
@@ -381,20 +359,6 @@ void running_started(const char* cmd) {
     }
     term_out("  (running: F8 aborts it, F5 quits)");
     win::wflush(term_win);
-  }
-}
-
-void running_keys() {
-  while (platform::key_waiting()) {
-    const std::uint16_t code = platform::read_key();
-    const int ascii = code & 0xFF, scan = code >> 8;
-    if (ascii == 0 && scan == kScanF5) session::quit_fnc(0);
-    if (ascii == 0 && scan == kScanF8) {
-      host::abort_fnc();
-      continue;
-    }
-    // Anything else would be taken as the next command: the board is busy.
-    platform::tone_wait(880, 30);
   }
 }
 
@@ -480,17 +444,13 @@ namespace {
 void drain_to_prompt() {
   check_echo(nullptr, 0);
   const std::int16_t start_i = board_out_i;
-  const unsigned long failures = host::link_failures[host::TargetBoard];
-  const std::int64_t began = platform::now_ms();
-  for (int unanswered = 0;;) {
-    const unsigned long seen = host::packets_seen;
-    if (host::com_loop(nullptr)) break;
-    if (host::link_failed(host::TargetBoard, failures)) break;
-    session::sw.control_poll(0);
-    if (++unanswered >= 101 && board_out_i == start_i && !board_output_long) break;
-    if (platform::now_ms() - began >= kRunningAfterMs) running_keys();
-    idle_turn(seen, 2);
-  }
+  int passes = 0;
+  session::wait_until({.done =
+                           [&] {
+                             return host::debugger_ready ||
+                                    (++passes > 101 && board_out_i == start_i && !board_output_long);
+                           },
+                       .wake = [] { return 2; }});
 }
 
 void drop_output() {

@@ -62,15 +62,11 @@ extern bool show_running;
 // After this long without the reply marker, board_send treats the command
 // as a program running on the board.
 constexpr int kRunningAfterMs = 1000;
-constexpr int kScanF5 = 0x3f, kScanF8 = 0x42;
 // The running state begins: busy status, and for a shown command (cmd not
 // null) the command line and a line on how to get out; command_shown then
 // tells send_verbose_cmd not to write the command line again.
 void running_started(const char* cmd);
 extern bool command_shown;
-// Keys while a program runs: F5 quits (aborting the board), F8 aborts the
-// board (the monitor's notice ends the wait), others draw a short tone.
-void running_keys();
 void check_sw_start(const char* cmd);
 int sw_init_wait(int start);
 void clean_old_output();

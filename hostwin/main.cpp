@@ -129,10 +129,12 @@ int main(int argc, char** argv) {
   // Input recording and replay: gui.hst, and gui.scr at the end of a replay.
   host::frontend.record_start = [] { win::record_start(); };
   host::frontend.play_start = [](int mode) { win::play_start(std::int16_t(mode)); };
+  // A replay's pass: the replay paces itself and reads the keys (a key or
+  // held Ctrl stops it), so the turn neither sleeps nor reads them.
   win::history_hooks.poll = [] {
-    const int ready = host::com_loop(nullptr);
-    if (ready) dbg::imply_abort_reset(0);
-    return ready;
+    session::wait_until({.max_ms = 0, .control = false, .keys = false});
+    if (host::debugger_ready) dbg::imply_abort_reset(0);
+    return int(host::debugger_ready);
   };
   win::history_hooks.sw_running = [] { return session::vexil_sw_run != 0; };
   win::history_hooks.replay_ended = replay_ended;

@@ -212,6 +212,32 @@ void release_latches() {
   st().latch = 0;
 }
 
+void with_stand_in_first(std::uint8_t shift, void (*fn)()) {
+  InputState& s = st();
+  pump();
+  settle();
+  auto at = std::find_if(s.keys.begin(), s.keys.end(), [&](const Key& k) {
+    const StandIn* si = stand_in_of(k);
+    return si && si->shift == shift;
+  });
+  if (at == s.keys.end() || (s.latch & shift)) {
+    fn();
+    return;
+  }
+  const Key stand_in = *at;
+  std::deque<Key> before(s.keys.begin(), at);
+  s.keys.erase(s.keys.begin(), at + 1);
+  s.latch |= shift;
+  fn();
+  const bool untouched = (s.latch & shift) != 0;
+  if (untouched) {
+    s.latch = std::uint8_t(s.latch & ~shift);
+    s.keys.push_front(stand_in);
+  }
+  s.keys.insert(s.keys.begin(), before.begin(), before.end());
+  while (s.keys.size() > kMaxQueued) s.keys.pop_back();
+}
+
 std::string stand_in_help() {
   std::string out = "Where the terminal cannot show a held Ctrl or Alt key (most terminals, tmux):\n";
   for (const StandIn& s : kStandIns) {

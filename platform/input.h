@@ -138,6 +138,14 @@ std::span<const StandIn> stand_ins();
 void release_latches();
 // Lines for --help and the README, e.g. "  Ctrl+]   hold Ctrl ...".
 std::string stand_in_help();
+// A wait that leaves typed-ahead keys queued would never reach a stand-in
+// typed behind them: when the stand-in of `shift` waits behind other keys,
+// the keys before it are set aside, so that it latches, while fn runs (the
+// control menu reads the keys typed after the stand-in), and are put back
+// at the head of the queue afterwards; if fn left the latch untouched, the
+// stand-in goes back behind them as well. Without such a stand-in fn runs
+// as it is.
+void with_stand_in_first(std::uint8_t shift, void (*fn)());
 
 // ---- Mouse driver ----
 // Resets counters and buttons; true when the source has a mouse.

@@ -333,12 +333,7 @@ int exit_fnc(std::int16_t) {
   leave_zoom();
   send_menu_option(0, -2 * menu_desc[0].deleted);
   // The monitor's reply marker ends the software and sets debugger_ready.
-  while (!host::debugger_ready && host::num_boards > 0 && session::vexil_sw_run) {
-    const unsigned long seen = host::packets_seen;
-    if (host::com_loop(nullptr)) break;
-    control_poll(0);
-    session::idle_turn(seen);
-  }
+  if (session::vexil_sw_run) session::wait_until({.done = [] { return host::debugger_ready != 0; }, .sw = true});
   return 0;
 }
 

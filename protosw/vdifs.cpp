@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "host/host.h"
 #include "host/mng.h"
@@ -256,20 +257,12 @@ int send_reply(const char* s) {
   } else {
     std::strncpy(line, s, host::kPacketData);
   }
-  // The board's failure ends the wait: the answer is not delivered.
-  const unsigned long failures = host::link_failures[host::TargetBoard];
-  bool failed = false;
-  do {
-    const unsigned long seen = host::packets_seen;
-    answered = nullptr;
-    host::com_loop(line);
-    if ((host::console_polled && answered == line) || !session::vexil_sw_run || host::num_boards == 0) break;
-    failed = host::link_failed(host::TargetBoard, failures);
-    if (failed) break;
-    control_poll(0);
-    session::idle_turn(seen);
-  } while (session::vexil_sw_run);
-  return session::vexil_sw_run && !failed;
+  // The board's failure ends the wait: the answer is not delivered. Each
+  // pass looks afresh whether its poll carried this line.
+  answered = nullptr;
+  const auto taken = [&line] { return host::console_polled && std::exchange(answered, nullptr) == line; };
+  const session::Ended ended = session::wait_until({.answer = line, .done = taken, .sw = true});
+  return ended == session::Ended::Done && session::vexil_sw_run;
 }
 
 int control_poll(std::int16_t shift_given) {
@@ -345,6 +338,7 @@ void install_frontend() {
   session::sw.reset = vstruct_reset;
   session::sw.ready = [] { return int(prompt_asked || ready_for_option); };
   session::sw.clear_ready = [] { prompt_asked = ready_for_option = 0; };
+  session::install_waits();
 }
 
 void reset_vdifs_state() {

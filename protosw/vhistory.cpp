@@ -87,21 +87,19 @@ void error_end(const char* text) {
 }
 
 // Polls the board until done(); false (with vh_error set) when the software
-// stops first, or when diverged() says the board went another way.
+// stops first, when its link fails, or when diverged() says the board went
+// another way.
 bool wait_board(const std::function<bool()>& done, const std::function<bool()>& diverged,
                 const char* stopped = "out of synchronization with board") {
-  for (;;) {
+  bool off_course = false;
+  const auto settled = [&] {
     if (done()) return true;
-    if (!session::vexil_sw_run || host::num_boards == 0) {
-      vh_error = stopped;
-      return false;
-    }
-    if (diverged && diverged()) {
-      vh_error = "out of synchronization with board";
-      return false;
-    }
-    poll_board_and_control();
-  }
+    off_course = session::vexil_sw_run && diverged && diverged();
+    return off_course;
+  };
+  if (session::wait_until({.done = settled, .sw = true}) == session::Ended::Done && !off_course) return true;
+  vh_error = off_course ? "out of synchronization with board" : stopped;
+  return false;
 }
 
 // Step by step: what the line will do, and the user's choice. 0 execute,

@@ -370,15 +370,8 @@ int open_windows() {
 
 // A pass of the board bounded in time, keys for the control menu read.
 void pass_for(int ms) {
-  const std::int64_t until = platform::now_ms() + ms;
-  while (session::vexil_sw_run && host::num_boards > 0) {
-    const std::int64_t left = until - platform::now_ms();
-    if (left <= 0 || ready_for_option) return;
-    const unsigned long seen = host::packets_seen;
-    host::com_loop(nullptr);
-    control_poll(0);
-    session::idle_turn(seen, int(left));
-  }
+  if (session::vexil_sw_run && ms > 0)
+    session::wait_until({.done = [] { return ready_for_option != 0; }, .sw = true, .max_ms = ms});
 }
 
 void zoom_complaint() { win::error_msg(" ACTION FORBIDEN \n  you must press stop button "); }
@@ -438,14 +431,13 @@ void replay(int wid) {
     ++ignore_prompts;
     if (!send_reply(p)) break;
     // The board may also end the option early (an error and its menu).
-    while (session::vexil_sw_run && host::num_boards > 0 && !prompt_asked && struct_received == -1 &&
-           !ready_for_option)
-      poll_board_and_control();
+    const auto answered = [] { return prompt_asked || struct_received != -1 || ready_for_option; };
+    if (session::wait_until({.done = answered, .sw = true}) != session::Ended::Done) break;
   }
   if (ignore_prompts > 0) --ignore_prompts;
   // A scan under a played history waits for the player's frame number.
-  while (session::vexil_sw_run && host::num_boards > 0 && !ready_for_option && !frame_number_wanted)
-    poll_board_and_control();
+  if (session::vexil_sw_run)
+    session::wait_until({.done = [] { return ready_for_option || frame_number_wanted; }, .sw = true});
   struct_in_write = struct_in_read = 0;
 }
 
@@ -754,13 +746,6 @@ void close_vexil_struct(int win_id) {
   if (id < 0) return;
   set_sequence(id, nullptr, 0);
   free_form(id);
-}
-
-void poll_board_and_control() {
-  const unsigned long seen = host::packets_seen;
-  host::com_loop(nullptr);
-  control_poll(0);
-  session::idle_turn(seen);
 }
 
 void vstruct_small_reset() {

@@ -91,9 +91,6 @@ int check_open_vexil_windows();
 void close_vexil_struct(int win_id);
 // The id whose form has window win_id; -1 none.
 int vstruct_of_window(int win_id);
-// One polling pass and the held-Ctrl check; sleeps when the pass found nothing.
-void poll_board_and_control();
-
 void vstruct_small_reset();
 void vstruct_medium_reset();
 // When the software starts and after an abort or reset of the board.

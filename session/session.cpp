@@ -197,6 +197,14 @@ void idle_turn(unsigned long seen, int max_ms) {
   platform::idle_wait(max_ms);
 }
 
+void install_waits() {
+  wait_hooks.control = [] { sw.control_poll(0); };
+  wait_hooks.keys = running_keys;
+  wait_hooks.quit = [] { quit_fnc(0); };
+  wait_hooks.idle = idle_turn;
+  wait_hooks.sw_running = [] { return vexil_sw_run != 0; };
+}
+
 void reset_session_state() {
   vexil_sw_run = no_abort_on_exit = 0;
   k9_ready = 1;

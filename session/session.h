@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "lib/win.h"
+#include "session/wait.h"
 
 namespace session {
 
@@ -42,6 +43,12 @@ bool show_board_faults();
 // the screen and sleep until the terminal or a board has news, at most
 // max_ms (-1: no bound of its own).
 void idle_turn(unsigned long seen, int max_ms = -1);
+
+// Plugs hostwin's side into the one wait (session/wait.h): the control
+// menu of the screen that has the board, the quit (aborting a busy board),
+// idle_turn's screen work before the sleep, and whether the protocol
+// software runs.
+void install_waits();
 
 // The protocol-software console as the monitor dialogue sees it. Every
 // member has a harmless default, so the debugger runs alone (tests).

@@ -61,14 +61,14 @@ void BM_ZoomRecordsDrawn(benchmark::State& state) {
   win::usr_fnc = protosw::control_poll;
   session::vexil_sw_run = 1;
   protosw::send_reply("470SW\r");
-  while (!protosw::ready_for_option) protosw::poll_board_and_control();
+  session::wait_until({.done = [] { return protosw::ready_for_option != 0; }});
   protosw::send_menu_option(kLapb, kZoomStats);
-  while (!protosw::vstruct_id[86]) protosw::poll_board_and_control();
+  session::wait_until({.done = [] { return protosw::vstruct_id[86] != 0; }});
   protosw::zoom_freeze();
   const auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) {
     const int before = protosw::num_structs_read;
-    while (protosw::num_structs_read == before) protosw::poll_board_and_control();
+    session::wait_until({.done = [before] { return protosw::num_structs_read != before; }});
     win::present();
   }
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

@@ -14,6 +14,7 @@
 #include "protosw/menu.h"
 #include "protosw/vdifs.h"
 #include "protosw/vstruct.h"
+#include "session/wait.h"
 #include "sim/board.h"
 #include "sim/console.h"
 #include "sim/protosw.h"
@@ -61,13 +62,11 @@ class Forms : public ttest::SoftwareTest {
     board_->set_console(std::make_unique<QuietConsole>());
   }
   static void feed(std::string s) { protosw::to_console(reinterpret_cast<std::uint8_t*>(s.data()), int(s.size())); }
-  // Polling passes (the clock moves while nothing happens) until pred.
+  // The program's wait (the clock moves while nothing happens) until pred,
+  // for at most ms of the board's time; keys stay queued for the dialogue.
   template <class Pred>
-  static bool pump_until(Pred pred, int passes = 20000) {
-    for (int i = 0; i < passes; ++i) {
-      if (pred()) return true;
-      protosw::poll_board_and_control();
-    }
+  static bool pump_until(Pred pred, int ms = 600000) {
+    session::wait_until({.done = pred, .max_ms = ms, .keys = false});
     return pred();
   }
   static void keys(const std::string& s) {

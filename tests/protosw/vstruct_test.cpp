@@ -195,7 +195,7 @@ TEST_F(Structs, ZoomRefreshesUntilStop) {
   EXPECT_EQ(win::freeze_on, 0);
   EXPECT_EQ(protosw::ready_for_option, 1) << "the board stopped and reported its menu";
   const std::size_t after = board_->answers().size();
-  pump_until([] { return false; }, 50);
+  pump_until([] { return false; }, 1000);
   for (const auto& a : answers_since(after)) EXPECT_EQ(a, "") << "no record came after the stop";
 }
 
