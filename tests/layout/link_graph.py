@@ -12,6 +12,8 @@ FORBIDDEN = {
     "card": {"host", "win", "session", "debugger", "protosw", "console", "sim"},
     "host": {"win", "session", "debugger", "protosw", "console", "sim"},
     "win": {"host", "session", "debugger", "protosw", "console", "sim"},
+    # The one wait needs no window library: hostcon and hostgdb wait with it too.
+    "wait": {"win", "session", "debugger", "protosw", "console", "sim"},
     "session": {"debugger", "protosw", "console"},
     "debugger": {"protosw", "console"},
     "protosw": {"debugger", "console"},
