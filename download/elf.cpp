@@ -35,7 +35,7 @@ constexpr std::uint16_t kTypeExec = 2, kTypeDyn = 3;
 constexpr std::uint16_t kMachine68k = 4;
 
 // Section and segment types and flags that decide what is loaded.
-constexpr std::uint32_t kShtRela = 4, kShtNobits = 8, kShtRel = 9;
+constexpr std::uint32_t kShtNull = 0, kShtRela = 4, kShtNobits = 8, kShtRel = 9;
 constexpr std::uint32_t kShfAlloc = 0x2, kShfTls = 0x400;
 constexpr std::uint32_t kPtLoad = 1, kPtTls = 7;
 constexpr std::uint16_t kShnXindex = 0xFFFF;  // the real value is in section 0
@@ -283,13 +283,14 @@ int parse_elf(std::span<const std::uint8_t> f, ELF_IMAGE* image, std::string* wh
                          kTypeDyn, i, shown_name(names[i]).c_str());
       return -1;
     }
-    // Section 0 and the NOBITS ones have no contents in the file.
-    if (s.type != 0 && s.type != kShtNobits && std::uint64_t(s.offset) + s.size > f.size()) {
+    // NOBITS sections have no contents in the file.
+    if (s.type != kShtNobits && std::uint64_t(s.offset) + s.size > f.size()) {
       *why = printf_text("section %u (%s, offset 0x%X, %u bytes) runs past the end of the file", i,
                          shown_name(names[i]).c_str(), s.offset, s.size);
       return -1;
     }
-    if (!(s.flags & kShfAlloc) || s.type == kShtNobits || s.size == 0) continue;
+    // An inactive (type 0) entry is no section, whatever its flags say.
+    if (s.type == kShtNull || !(s.flags & kShfAlloc) || s.type == kShtNobits || s.size == 0) continue;
     const std::uint64_t at = load_address(s, phdrs, by_vaddr);
     if (at + s.size > (std::uint64_t(1) << 32)) {
       *why = printf_text("section %u (%s, %u bytes at %08llX) runs past the end of the address space", i,

@@ -120,6 +120,8 @@ TEST_F(ElfLoad, BoardMemoryEqualsTheObjcopyRecordsLoad) {
          for (unsigned i = 1; i < e.phnum(); ++i) put32(e.bytes, e.ph(i, 0), 0);  // PT_NULL
        },
        nullptr},
+      {"an inactive entry (type 0) is no section", "hello.elf",
+       [](Elf& e) { put32(e.bytes, e.sh(e.section(".rodata"), 4), 0); }, nullptr},
       {"data segment stored elsewhere", "rom.elf", [](Elf& e) { put32(e.bytes, e.ph(1, 12), 0x48000); }, nullptr},
       {"moved up", "rom.elf", nullptr, "0x1000"},
       {"moved down", "hello.elf", nullptr, "-0x2000"},
@@ -283,6 +285,12 @@ TEST_F(ElfLoad, BrokenFilesAreRefusedWhole) {
       {"section table (", [](Elf& e) { e.bytes.resize(e.bytes.size() - 20); }},  // cut short
       {"section 1 (.text, offset 0x", [](Elf& e) { put32(e.bytes, e.sh(1, 16), std::uint32_t(e.bytes.size())); }},
       {"section 1 (.text, offset 0x", [](Elf& e) { put32(e.bytes, e.sh(1, 20), 0xFFFFFFF0); }},
+      {"section 2 (.rodata, offset 0x",
+       [](Elf& e) {
+         // Inactive, allocated, and past the end: it is neither read nor loaded.
+         put32(e.bytes, e.sh(2, 4), 0);
+         put32(e.bytes, e.sh(2, 16), 0xFFFFFF00);
+       }},
       {"segment 0 (offset 0x", [](Elf& e) { put32(e.bytes, e.ph(0, 16), 0xFFFFFFF0); }},
       {"runs past the end of the address space", [](Elf& e) { put32(e.bytes, e.ph(0, 12), 0xFFFFFF80); }},
       {"section table overlaps the program header table", [](Elf& e) { put32(e.bytes, 32, std::uint32_t(e.phoff())); }},
