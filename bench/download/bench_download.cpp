@@ -9,6 +9,9 @@
 //                      srec_cat and, at the end, the in-process figure
 //   BM_ParseRecords    line splitting and the record parser alone, as a ratio
 //                      to objcopy -I srec -O binary FILE out.bin
+//   BM_ElfAgainstS3Records  srload of the image as an ELF file (m68k ld) against
+//                      srload of the same bytes as S3 records (m68k objcopy
+//                      --srec-forceS3), alternating in the same run
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -77,8 +80,8 @@ double g_inprocess_best = 0, g_socket_best = 0;
 
 // Seconds of one "srload FILE 300" on the installed ports; close: the
 // ports are closed inside the timing, so the last batch leaves in it.
-double timed_srload(bool close = false) {
-  std::string a0 = "srload", a1 = g_srec, a2 = "300";
+double timed_srload(bool close = false, const std::string& file = g_srec) {
+  std::string a0 = "srload", a1 = file, a2 = "300";
   char* argv[] = {a0.data(), a1.data(), a2.data(), nullptr};
   const auto t0 = std::chrono::steady_clock::now();
   download::tool_main(3, argv, {download::load_srec_file, "", false}, stdout, g_quiet);
@@ -185,6 +188,44 @@ void BM_ParseRecords(benchmark::State& state) {
   state.counters["ratio"] = mbs / g_objcopy_mbs;
 }
 BENCHMARK(BM_ParseRecords)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The image at 0 as the cross linker writes it (one .data section) and as
+// S3 records of the same bytes; each srload into a fresh in-process board,
+// the two forms taking turns so that both see the same machine load.
+void BM_ElfAgainstS3Records(benchmark::State& state) {
+  const std::string elf = g_dir + "/image.elf", s3 = g_dir + "/image.s37";
+  if (std::system(("m68k-linux-gnu-ld -N -b binary -Tdata=0 -e 0 -o " + elf + " " + g_dir + "/image.bin && " +
+                   "m68k-linux-gnu-objcopy -O srec --srec-forceS3 " + elf + " " + s3)
+                      .c_str()) != 0) {
+    state.SkipWithError("m68k-linux-gnu-ld and -objcopy are needed");
+    return;
+  }
+  bool same = true;
+  double best_elf = 1e9, best_s3 = 1e9;
+  auto one = [&](const std::string& file) {
+    auto backend = std::make_unique<sim::CardBackend>();
+    sim::Board& b = *backend->card(0x300).board(0);
+    b.set_memory_size(kImage);
+    platform::ports_set(std::move(backend));
+    const double secs = timed_srload(false, file);
+    same = same && std::memcmp(b.memory().data(), g_image.data(), kImage) == 0;
+    platform::ports_set(nullptr);
+    return secs;
+  };
+  for (auto _ : state) {
+    best_elf = std::min(best_elf, one(elf));
+    state.PauseTiming();
+    best_s3 = std::min(best_s3, one(s3));
+    state.ResumeTiming();
+  }
+  if (!same) state.SkipWithError("board memory differs from the image");
+  const double mib = double(kImage) / double(1 << 20);
+  state.counters["ELF_MiB/s"] = mib / best_elf;
+  state.counters["S3_MiB/s"] = mib / best_s3;
+  state.counters["ratio"] = best_s3 / best_elf;
+  std::printf("ELF load against the same bytes as S3 records: %.2f x (aim >= 1.0)\n", best_s3 / best_elf);
+}
+BENCHMARK(BM_ElfAgainstS3Records)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 
