@@ -1,8 +1,8 @@
-# The five programs answer -h/--help and --version in one style: a usage
+# The six programs answer -h/--help and --version in one style: a usage
 # line naming the program, an Options section, lines within 79 columns,
 # and the suite's one version.
 source "$(dirname "$0")/lib.sh"
-for p in hostwin/hostwin console/hostcon download/srload download/binload sim/ternasim; do
+for p in hostwin/hostwin console/hostcon gdb/hostgdb download/srload download/binload sim/ternasim; do
   name=${p#*/}
   help=$("$BUILD/$p" --help) || fail "$name --help failed"
   [ "$("$BUILD/$p" -h)" = "$help" ] || fail "$name -h differs from --help"
