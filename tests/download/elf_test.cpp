@@ -122,6 +122,8 @@ TEST_F(ElfLoad, BoardMemoryEqualsTheObjcopyRecordsLoad) {
        nullptr},
       {"an inactive entry (type 0) is no section", "hello.elf",
        [](Elf& e) { put32(e.bytes, e.sh(e.section(".rodata"), 4), 0); }, nullptr},
+      {"an image of type shared object without relocations", "hello.elf", [](Elf& e) { put16(e.bytes, 16, 3); },
+       nullptr},
       {"data segment stored elsewhere", "rom.elf", [](Elf& e) { put32(e.bytes, e.ph(1, 12), 0x48000); }, nullptr},
       {"moved up", "rom.elf", nullptr, "0x1000"},
       {"moved down", "hello.elf", nullptr, "-0x2000"},
@@ -297,6 +299,17 @@ TEST_F(ElfLoad, BrokenFilesAreRefusedWhole) {
       {"section table overlaps the ELF header", [](Elf& e) { put32(e.bytes, 32, 12); }},
       {"sections 1 (.text) and 2 (.text) overlap at 00010000",
        [](Elf& e) { e.bytes.replace(e.sh(2, 0), 40, e.bytes, e.sh(1, 0), 40); }},  // a repeated entry
+      {"sections 1 (.t\\x1Bxt) and 2 (.t\\x1Bxt) overlap at 00010000",
+       [](Elf& e) {
+         // A name that would steer the terminal is shown, not obeyed.
+         e.bytes[get32(e.bytes, e.sh(e.shstrndx(), 16)) + get32(e.bytes, e.sh(1, 0)) + 2] = '\x1b';
+         e.bytes.replace(e.sh(2, 0), 40, e.bytes, e.sh(1, 0), 40);
+       }},
+      {"ELF shared object (type 3) with relocations (section 5, .comment)",
+       [](Elf& e) {
+         put16(e.bytes, 16, 3);
+         put32(e.bytes, e.sh(e.section(".comment"), 4), 4);  // SHT_RELA
+       }},
       {"runs past the end of the section name table",
        [](Elf& e) {
          // The table's last name loses its end.
