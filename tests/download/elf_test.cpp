@@ -203,6 +203,18 @@ TEST_F(ElfLoad, SectionsGoInBlocksWithoutTheZeroedData) {
   EXPECT_EQ(b[3], (Block{download::kCmdStart, get32(e.bytes, 24), {}}));
 }
 
+// A file that holds nothing to load says so, like an S-record file without
+// data, and is still closed at its entry point.
+TEST_F(ElfLoad, NothingToLoadIsAWarningAndStillClosed) {
+  Elf e = elf("hello.elf");
+  for (const char* name : {".text", ".rodata", ".data"}) put32(e.bytes, e.sh(e.section(name), 8), 0);
+  const std::string path = file("empty.elf", e.bytes);
+  auto r = srload({"-g", path, "300"});
+  EXPECT_EQ(r.rc, download::kExitFileFault);
+  EXPECT_EQ(r.err, "Warning: " + path + " holds no section to load (nothing loaded)\n");
+  EXPECT_EQ(blocks(), (std::vector<Block>{{download::kCmdStart, get32(e.bytes, 24), {}}}));
+}
+
 // ELF beside the tools' own formats on one command line: each file its
 // closing block, and the ELF entry stands for a termination record.
 TEST_F(ElfLoad, MixedWithSrecordsAndAoutImages) {
