@@ -140,6 +140,9 @@ class SocketCardBackend final : public platform::PortBackend {
     return it == boards_.end() ? 0 : it->second->resets_by_others();
   }
   void send_pending() override { flush(); }
+  void unit_sent() override {
+    if (split_) flush();
+  }
   int claim_board(std::uint16_t addr, std::string* why) override;
   long board_loader(std::uint16_t addr) override {
     auto it = boards_.find(addr);
@@ -202,6 +205,10 @@ class SocketCardBackend final : public platform::PortBackend {
   std::string out_, in_;
   std::size_t in_pos_ = 0;
   std::size_t last_data_ = std::string::npos;  // header of the 'D' being extended
+  // A full batch went out in the middle of what the program was sending:
+  // the board's other programs wait for the rest, which goes out as soon
+  // as the piece is complete (unit_sent).
+  bool split_ = false;
   unsigned idle_steps_ = 0;
   std::size_t out_at_pump_ = 0;  // out_'s size at the last pump
   platform::EmptyMark emptied_;  // receive() left the socket empty
@@ -315,7 +322,10 @@ void SocketCardBackend::send_byte(std::uint16_t addr, std::uint8_t b) {
       h = reinterpret_cast<std::uint8_t*>(out_.data()) + last_data_;
       h[3] = std::uint8_t((n + 1) >> 8);
       h[4] = std::uint8_t(n + 1);
-      if (out_.size() >= kSendBatch) flush();
+      if (out_.size() >= kSendBatch) {
+        flush();
+        split_ = true;
+      }
       return;
     }
   }
@@ -347,6 +357,7 @@ void SocketCardBackend::flush() {
   }
   out_.clear();
   last_data_ = std::string::npos;
+  split_ = false;
 }
 
 void SocketCardBackend::pump(bool force) {

@@ -175,6 +175,7 @@ bool send_block(DL_TOOL& t, std::uint32_t cmd, std::uint32_t address, std::span<
     if (!send_byte(t, b)) return false;
   for (std::uint8_t b : data)
     if (!send_byte(t, b)) return false;
+  if (platform::PortBackend* card = platform::ports_backend()) card->unit_sent();
   if (board_was_reset(t, false)) return false;
   if (cmd == kCmdData) {
     t.bytes += data.size();

@@ -269,6 +269,7 @@ int pwrite(int n, const unsigned char* buf, int count) {
   }
   for (int i = 0; i < count; ++i)
     if (parallel_putc(args[n].adr, buf[i]) < 0) return i;
+  if (platform::PortBackend* card = platform::ports_backend()) card->unit_sent();
   return count;
 }
 

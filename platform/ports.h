@@ -43,6 +43,10 @@ class PortBackend {
   virtual int next_event_ms() { return -1; }
   // Sends what the backend batched, before a wait that serves no board.
   virtual void send_pending() {}
+  // The program has sent a whole packet or load block: if part of it went
+  // out already, the rest goes now (other programs on a shared card wait
+  // for the piece to be complete before theirs go in).
+  virtual void unit_sent() {}
   // The card went away for good (its socket closed); reads float high.
   virtual bool lost() const { return false; }
   // Why it was lost when the far end did not simply close ("" otherwise):

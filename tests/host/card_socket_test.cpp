@@ -176,6 +176,59 @@ void run_scenario(Seen* seen) {
   ASSERT_TRUE(done[0] && done[1] && done[2]);
 }
 
+// A download tool beside the host: its own connection and card model,
+// sending blocks to board 0 with the send handshake. false when the board
+// stopped acknowledging.
+bool tool_sends(platform::PortBackend& card, const std::vector<std::uint8_t>& bytes) {
+  const auto end = Clock::now() + std::chrono::seconds(20);
+  const auto wait_ack = [&](bool want) {
+    while (bool(card.in(0x300) & host::kStsAck) != want)
+      if (Clock::now() > end) return false;
+    return true;
+  };
+  card.out(0x300, 0x00);  // ZEB 0
+  for (std::uint8_t b : bytes) {
+    card.out(0x301, b);
+    card.out(0x300, host::kCtlStrobe);
+    if (!wait_ack(true)) return false;
+    card.out(0x300, 0x00);
+    if (!wait_ack(false)) return false;
+  }
+  card.unit_sent();
+  return true;
+}
+
+// The tool's load: data blocks into board 0 from 0x40000 on.
+constexpr int kToolBlocks = 400;
+constexpr std::uint32_t kToolBlock = 1000, kToolAt = 0x40000;
+std::vector<std::uint8_t> tool_block(int i) {
+  const std::uint32_t at = kToolAt + std::uint32_t(i) * kToolBlock;
+  std::vector<std::uint8_t> b = {0, 0, 0, 0, std::uint8_t(at >> 24), std::uint8_t(at >> 16), std::uint8_t(at >> 8),
+                                 std::uint8_t(at), 0, 0, std::uint8_t(kToolBlock >> 8), std::uint8_t(kToolBlock)};
+  for (std::uint32_t k = 0; k < kToolBlock; ++k) b.push_back(std::uint8_t(i * 131 + k * 7));
+  return b;
+}
+
+// Splits what a board received into packets and load blocks, as the board
+// reads them; false when the stream ends inside one.
+bool split_units(const std::vector<std::uint8_t>& s, std::vector<std::vector<std::uint8_t>>* units) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (s.size() - i < 4) return false;
+    std::size_t n = 4 + (std::size_t(s[i + 2]) << 8 | s[i + 3]);
+    if (s[i] == 0 && s[i + 1] == 0) {  // a load block: 12-byte header and its count
+      if (s.size() - i < 12) return false;
+      n = 12 + (std::size_t(s[i + 8]) << 24 | std::size_t(s[i + 9]) << 16 | std::size_t(s[i + 10]) << 8 | s[i + 11]);
+    }
+    if (s.size() - i < n) return false;
+    units->emplace_back(s.begin() + long(i), s.begin() + long(i + n));
+    i += n;
+  }
+  return true;
+}
+
+// Beside it over the socket, a second program loads into board 0: the host's
+// bytes are the same, and the tool's blocks arrive whole.
 TEST(CardSocket, EveryBoardReceivesTheSameBytesAsInProcess) {
   host::err_file = std::tmpfile();
   Seen local, remote;
@@ -196,10 +249,48 @@ TEST(CardSocket, EveryBoardReceivesTheSameBytesAsInProcess) {
     auto backend = platform::connect_card_socket(sim.path, &error);
     ASSERT_TRUE(backend) << error;
     platform::ports_set(std::move(backend));
+    // Over the socket a second program loads into board 0 meanwhile.
+    auto tool_card = platform::connect_card_socket(sim.path, &error);
+    ASSERT_TRUE(tool_card) << error;
+    bool tool_ok = true;
+    std::thread tool([&] {
+      for (int i = 0; i < kToolBlocks && tool_ok; ++i) tool_ok = tool_sends(*tool_card, tool_block(i));
+    });
     run_scenario(&remote);
+    tool.join();
+    EXPECT_TRUE(tool_ok);
+    tool_card.reset();  // its last bytes go out as it ends
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    // The tool's last bytes reach the board after it ended.
+    const long want = long(local.received[0].size()) + kToolBlocks * long(12 + kToolBlock);
+    long got = 0;
+    while (Clock::now() < end && got < want) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      sim.on_server([&] { got = long(sim.board(0).received.size()); });
+    }
     platform::ports_set(nullptr);
     sim.stop();
     for (int z : {0, 1, 7}) remote.received.push_back(sim.board(z).received);
+    // Board 0 took the tool's blocks whole and in order, its memory holds
+    // them, and what is left is the host's own stream.
+    std::vector<std::vector<std::uint8_t>> units;
+    ASSERT_TRUE(split_units(remote.received[0], &units));
+    std::vector<std::uint8_t> host_bytes;
+    int next = 0;
+    for (const auto& u : units) {
+      if (u[0] == 0 && u[1] == 0) {
+        EXPECT_TRUE(u == tool_block(next)) << "tool block " << next;
+        ++next;
+      } else {
+        host_bytes.insert(host_bytes.end(), u.begin(), u.end());
+      }
+    }
+    EXPECT_EQ(next, kToolBlocks);
+    remote.received[0] = host_bytes;
+    const sim::Memory& m = sim.board(0).memory();
+    for (int i = 0; i < kToolBlocks; ++i)
+      for (std::uint32_t k = 0; k < kToolBlock; k += 499)
+        ASSERT_EQ(m.read8(kToolAt + std::uint32_t(i) * kToolBlock + k), std::uint8_t(i * 131 + k * 7)) << i;
   }
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_GT(local.received[i].size(), 20u) << "board " << i;
