@@ -78,10 +78,11 @@ class ElfLoad : public dltest::ToolOnSimCard {
     return out;
   }
   // What -v should say of path's sections: objdump -h's sections that are
-  // loaded and not empty, with their load address and size.
+  // loaded and not empty, with their load address and size, in address order.
   std::string objdump_sections(const std::string& path, const std::string& shown) {
     std::istringstream in(shell("m68k-linux-gnu-objdump -h " + path));
-    std::string line, out, flags;
+    std::string line, flags;
+    std::vector<std::pair<std::string, std::string>> lines;  // by load address
     while (std::getline(in, line)) {
       std::istringstream w(line);
       unsigned idx;
@@ -91,8 +92,11 @@ class ElfLoad : public dltest::ToolOnSimCard {
       const unsigned long n = std::stoul(size, nullptr, 16);
       if (flags.find("LOAD") == std::string::npos || n == 0) continue;
       for (auto& c : lma) c = char(std::toupper(c));
-      out += shown + ": " + name + " at " + lma + ", " + std::to_string(n) + " bytes\n";
+      lines.push_back({lma, shown + ": " + name + " at " + lma + ", " + std::to_string(n) + " bytes\n"});
     }
+    std::stable_sort(lines.begin(), lines.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::string out;
+    for (auto& l : lines) out += l.second;
     return out;
   }
 };
@@ -125,6 +129,15 @@ TEST_F(ElfLoad, BoardMemoryEqualsTheObjcopyRecordsLoad) {
       {"an image of type shared object without relocations", "hello.elf", [](Elf& e) { put16(e.bytes, 16, 3); },
        nullptr},
       {"data segment stored elsewhere", "rom.elf", [](Elf& e) { put32(e.bytes, e.ph(1, 12), 0x48000); }, nullptr},
+      {"a section in no segment loads where it runs", "rom.elf",
+       [](Elf& e) { put32(e.bytes, e.sh(e.section(".rodata"), 12), 0x50000); }, nullptr},
+      {"thread-local data", "tls.elf", nullptr, nullptr},
+      {"thread-local data stored apart from its loaded segment", "tls.elf",
+       [](Elf& e) {
+         for (unsigned i = 0; i < e.phnum(); ++i)
+           if (get32(e.bytes, e.ph(i, 0)) == 7) put32(e.bytes, e.ph(i, 12), 0x48000);  // PT_TLS
+       },
+       nullptr},
       {"moved up", "rom.elf", nullptr, "0x1000"},
       {"moved down", "hello.elf", nullptr, "-0x2000"},
   };

@@ -14,6 +14,9 @@ static void back_to_monitor(void) {
   __asm__ volatile("trap #15" : : "r"(d0) : "memory");
 }
 
+#ifdef THREAD_DATA
+__thread int per_thread = 7; /* .tdata, in a PT_TLS segment of its own */
+#endif
 int runs = 41;      /* .data: the line shows 42 when .data was loaded */
 char line[64];      /* .bss */
 static const char greeting[] = "Hello from C on the board, run ";
