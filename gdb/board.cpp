@@ -119,13 +119,40 @@ Stop BoardTarget::stop_of(const std::vector<std::string>& lines, bool step) {
   return s;
 }
 
+bool BoardTarget::link_ready() {
+  const int b = mon::dialogue.board;
+  if (!host::board_configured(b) || !host::link_down[b]) return true;
+  std::string why;
+  const int r = host::relink(b, &why);
+  if (r < 0) {
+    error_ = "the board's link cannot be opened again: " + why;
+    return false;
+  }
+  // The mark stays until the next polling pass reads the link; a link
+  // that is not lost (any more) is tried, and marked again if it fails.
+  host::link_down[b] = false;
+  if (r > 0) {
+    regs_valid_ = false;
+    if (link_back) link_back();
+    // A board behind a link opened again may just be signing on: its
+    // first prompt is awaited before gdb's question goes out.
+    std::vector<std::string> ignored;
+    mon::command("DC 0", ignored, kCommandMs);
+  }
+  return true;
+}
+
 int BoardTarget::run(std::string_view cmd, std::vector<std::string>& lines) {
   error_.clear();
+  lines.clear();
   if (running_) {
     error_ = "the program runs";
     return -1;
   }
-  const int rc = mon::command(cmd, lines, kCommandMs);
+  if (!link_ready()) return -1;
+  int rc = mon::command(cmd, lines, kCommandMs);
+  // A link that failed under the command and opens again takes it once more.
+  if (rc == mon::kLinkFailed && link_ready()) rc = mon::command(cmd, lines, kCommandMs);
   if (trace && host::err_file) {
     std::fprintf(host::err_file, "> %.*s (%d)\n", int(cmd.size()), cmd.data(), rc);
     for (const std::string& l : lines) std::fprintf(host::err_file, "< %s\n", l.c_str());
@@ -236,7 +263,7 @@ int BoardTarget::breakpoint(std::uint32_t address, bool insert) {
 }
 
 int BoardTarget::resume(bool step) {
-  if (running_) return -1;
+  if (running_ || !link_ready()) return -1;
   regs_valid_ = false;
   stepping_ = step;
   skip_effective_ = !step;

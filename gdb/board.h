@@ -42,8 +42,13 @@ class BoardTarget : public Target {
   static Stop stop_of(const std::vector<std::string>& lines, bool step);
   // The last failure, for the message of an E reply.
   const std::string& error() const { return error_; }
+  // Told when the board's link was opened again (a restarted ternasim, a
+  // serial line back).
+  void (*link_back)() = nullptr;
 
  private:
+  // The link is up, or was opened again just now; false with error_ set.
+  bool link_ready();
   int run(std::string_view cmd, std::vector<std::string>& lines);
   bool load(std::uint32_t address, const std::uint8_t* data, std::size_t len);
 

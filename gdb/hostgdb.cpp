@@ -81,10 +81,22 @@ void say(const char* text) {
   }
 }
 
+// A broken link is said once; gdb gets error replies until it is open again.
+bool failure_said = false;
+
 void comm_failure() {
-  char b[96];
-  std::snprintf(b, sizeof b, "communication failure with board %d", host::CurrentBoard);
+  if (failure_said) return;
+  failure_said = true;
+  char b[160];
+  std::snprintf(b, sizeof b,
+                "communication failure with board %d: gdb gets error replies until its link is open again",
+                host::CurrentBoard);
   say(b);
+}
+
+void link_back() {
+  failure_said = false;
+  say("the board's link is open again");
 }
 
 void fatal_out(const char* text) {
@@ -290,6 +302,7 @@ int main(int argc, char** argv) {
   // gdb's next question follows the last answer within a moment: the
   // board's poll waits for it rather than the board's next poll.
   mon::dialogue.hold_ms = 50;
+  board.link_back = link_back;
 
   int lfd = -1;
   if (!stdio) {

@@ -85,7 +85,8 @@ grep -q "Cannot access memory\|Remote failure\|E01" "$E2E_TMP/batch.out" && fail
 
 # Interactively over TCP: Ctrl-C, detach, a second gdb.
 "$HOSTGDB" --listen 0 300 0 > "$E2E_TMP/listen.out" 2> "$E2E_TMP/listen.err" &
-E2E_PIDS+=($!)
+LISTEN_PID=$!
+E2E_PIDS+=($LISTEN_PID)
 for ((i = 0; i < 100; i++)); do grep -q "listening" "$E2E_TMP/listen.out" 2> /dev/null && break; sleep 0.05; done
 ADDR=$(sed -n 's/.*(target remote \(.*\))$/\1/p' "$E2E_TMP/listen.out")
 [ -n "$ADDR" ] || fail "hostgdb --listen printed no address: $(cat "$E2E_TMP/listen.out" "$E2E_TMP/listen.err")"
@@ -94,4 +95,21 @@ ADDR=$(sed -n 's/.*(target remote \(.*\))$/\1/p' "$E2E_TMP/listen.out")
 
 # hostcon's board was never disturbed: its legend is still there.
 screen_text | grep -qF "Exit host program        (cntrl-X)" || fail "hostcon's screen changed"
+
+# A signal ends the listening hostgdb, which leaves the board to others.
+kill "$LISTEN_PID"
+wait "$LISTEN_PID" 2> /dev/null || fail "hostgdb --listen did not end cleanly on SIGTERM"
+
+# The card goes away under gdb: error replies and one line on standard
+# error; a ternasim started again is reconnected at gdb's next request.
+(cd "$E2E_TMP" && timeout 120 gdb-multiarch -batch -nx -ex "target remote | $HOSTGDB --stdio 300 0" \
+  -ex "shell kill $SIM_PID; sleep 0.5" -ex "x/2x 0x2000" -ex "x/2x 0x2000" \
+  -ex "shell ($BUILD/sim/ternasim --card $E2E_TMP/card.sock > /dev/null 2>&1 & echo \$! > sim2.pid); sleep 1" \
+  -ex "monitor ms 2000 12345678" -ex "x/2x 0x2000" prog.elf) > "$E2E_TMP/link.out" 2>&1 || true
+E2E_PIDS+=($(cat "$E2E_TMP/sim2.pid"))
+[ "$(grep -c "communication failure with board 0" "$E2E_TMP/link.out")" = 1 ] ||
+  { cat "$E2E_TMP/link.out"; fail "not one line for the broken link"; }
+grep -qF "Cannot access memory at address 0x2000" "$E2E_TMP/link.out" || { cat "$E2E_TMP/link.out"; fail "no error reply"; }
+grep -qF "the board's link is open again" "$E2E_TMP/link.out" || { cat "$E2E_TMP/link.out"; fail "not reconnected"; }
+grep -qF "0x2000 <_start>:	0x12345678	0x00000000" "$E2E_TMP/link.out" || { cat "$E2E_TMP/link.out"; fail "no memory after reconnecting"; }
 echo "PASS"
