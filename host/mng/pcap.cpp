@@ -85,6 +85,7 @@ struct Interface {
   int board;
   std::uint8_t src;
   std::uint16_t id;
+  std::uint8_t mode;  // the channel's mode (driver events; 0 for the others)
   const char* dissector;
 };
 
@@ -163,9 +164,12 @@ void write_section(const char* application) {
 // table folds further ones into the first interface of the same board: the
 // packets keep their dissector, and their comments name the channel.
 std::uint32_t interface_of(int board, const EVENT_INFO* e, const PcapFrame& k) {
+  // A channel switched to another mode is another interface: its name says the mode.
+  const std::uint8_t mode = e->src == kModDriver ? e->dst : 0;
   for (int i = 0; i < st.n_ifaces; ++i) {
     const Interface& f = st.ifaces[std::size_t(i)];
-    if (f.board == board && f.src == e->src && f.id == e->id && std::strcmp(f.dissector, k.dissector) == 0)
+    if (f.board == board && f.src == e->src && f.id == e->id && f.mode == mode &&
+        std::strcmp(f.dissector, k.dissector) == 0)
       return std::uint32_t(i);
   }
   if (st.n_ifaces == kMaxInterfaces) {
@@ -173,11 +177,19 @@ std::uint32_t interface_of(int board, const EVENT_INFO* e, const PcapFrame& k) {
       if (st.ifaces[std::size_t(i)].board == board) return std::uint32_t(i);
     return 0;
   }
-  st.ifaces[std::size_t(st.n_ifaces)] = Interface{board, e->src, e->id, k.dissector};
+  st.ifaces[std::size_t(st.n_ifaces)] = Interface{board, e->src, e->id, mode, k.dissector};
   char name[80];
   if (e->src == kModDriver) {
     const char* proto = k.protocol ? "" : std::strcmp(k.dissector, "lapb") == 0 ? " LAPB" : " LAPD";
-    std::snprintf(name, sizeof name, "board %d channel %u %s%s", board, unsigned(e->id), mode_name(e->dst), proto);
+    // A mode without a name of its own is named by its number, so that two
+    // such modes of a channel are told apart.
+    char mode_text[16];
+    const char* m = mode_name(e->dst);
+    if (m == kOtherMode) {
+      std::snprintf(mode_text, sizeof mode_text, "mode %u", unsigned(e->dst));
+      m = mode_text;
+    }
+    std::snprintf(name, sizeof name, "board %d channel %u %s%s", board, unsigned(e->id), m, proto);
   } else {
     std::snprintf(name, sizeof name, "board %d %s id %u", board, k.protocol, unsigned(e->id));
   }

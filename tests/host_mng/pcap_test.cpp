@@ -185,6 +185,21 @@ TEST_F(Pcap, LongAndCutFramesAndOneInterfacePerChannelAndDissector) {
   EXPECT_EQ(packets[4].origlen, lapb_head + 8);
 }
 
+TEST_F(Pcap, AChannelHasAnInterfacePerMode) {
+  const Bytes frame{0x55, 0x56};
+  for (std::uint8_t mode : {1, 2, 9, 1, 5})
+    deliver(trace({0x00, mode, 3, 0x8001, 0, 1, 0, 2, frame}));
+  std::vector<std::uint32_t> ifaces;
+  std::vector<std::string> names;
+  for (const Block& b : blocks(file())) {
+    if (b.type == 6) ifaces.push_back(packet(b).iface);
+    if (b.type == 1) names.push_back(options(b.body, 8).at(0).second);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"board 0 channel 3 UART", "board 0 channel 3 DDCMP",
+                                             "board 0 channel 3 mode 9", "board 0 channel 3 mode 5"}));
+  EXPECT_EQ(ifaces, (std::vector<std::uint32_t>{0, 1, 2, 0, 3}));
+}
+
 TEST(PcapOpen, UnwritablePathIsReported) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(host::pcap_open("/nonexistent-dir/trace.pcapng", "test"), -1);
