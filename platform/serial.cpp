@@ -220,9 +220,18 @@ int open_network(Port& p, int index, const std::string& dev, int stop_bits, std:
     if (error) {
       *error = port_name(index) + ": " + a.host + " port " + a.port + " closed the connection";
       // Its text on one line: control bytes and runs of blanks as one blank.
+      // A server that speaks telnet on a raw line sends its commands too:
+      // they are taken out (a telnet line has them out already).
+      std::string said(reinterpret_cast<const char*>(p.buf.data()) + p.head, std::size_t(p.tail - p.head));
+      if (!p.telnet) {
+        std::string data, unused_reply;
+        TelnetComPort(stop_bits).receive(reinterpret_cast<const std::uint8_t*>(said.data()), said.size(), &data,
+                                         &unused_reply);
+        said = data;
+      }
       std::string text;
-      for (int i = p.head; i < p.tail && text.size() < 72; ++i) {
-        const unsigned char c = p.buf[size_t(i)];
+      for (std::size_t i = 0; i < said.size() && text.size() < 72; ++i) {
+        const unsigned char c = static_cast<unsigned char>(said[i]);
         if (c > ' ' && c < 0x7F)
           text += char(c);
         else if (!text.empty() && text.back() != ' ')

@@ -225,22 +225,27 @@ TEST(NetLineName, DevicePathIsRefusedNotThrown) {
   }
 }
 
+// Only the server's text is shown, also when it sends telnet commands on
+// a raw line (the option byte 44 is a ',').
 TEST_F(NetLine, ServerTurningTheConnectionAwaySaysWhyAtOpen) {
-  Peer peer;
-  std::thread server([&] {
-    peer.accept();
-    // In one piece: an answer from the client that meets the closed
-    // connection may make the system drop what was still unread.
-    peer.send(std::string({IAC, DO, kComPort}) + "Port already in use\r\n");
-    peer.hang_up();
-  });
-  setenv("TERNA_COM1", peer.address("rfc2217").c_str(), 1);
-  std::string why;
-  EXPECT_EQ(platform::serial_open(0, 1, &why), -1);
-  server.join();
-  EXPECT_EQ(why, "COM1: 127.0.0.1 port " + std::to_string(peer.port()) +
-                     " closed the connection (\"Port already in use\")");
-  EXPECT_FALSE(platform::serial_is_open(0));
+  for (const char* kind : {"rfc2217", "tcp"}) {
+    Peer peer;
+    std::thread server([&] {
+      peer.accept();
+      // In one piece: an answer from the client that meets the closed
+      // connection may make the system drop what was still unread.
+      peer.send(std::string({IAC, DO, kComPort, IAC, WILL, kComPort}) + "Port already in use\r\n");
+      peer.hang_up();
+    });
+    setenv("TERNA_COM1", peer.address(kind).c_str(), 1);
+    std::string why;
+    EXPECT_EQ(platform::serial_open(0, 1, &why), -1) << kind;
+    server.join();
+    EXPECT_EQ(why, "COM1: 127.0.0.1 port " + std::to_string(peer.port()) +
+                       " closed the connection (\"Port already in use\")")
+        << kind;
+    EXPECT_FALSE(platform::serial_is_open(0)) << kind;
+  }
 }
 
 TEST_F(NetLine, LocalDeviceHeldElsewhereIsInUse) {
