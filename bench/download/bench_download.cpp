@@ -240,6 +240,6 @@ int main(int argc, char** argv) {
     std::printf("srload into ternasim's card socket: %.2f x the in-process card (aim >= 0.5)\n",
                 g_inprocess_best / g_socket_best);
   benchmark::Shutdown();
-  std::system(("rm -rf " + g_dir).c_str());
+  if (std::system(("rm -rf " + g_dir).c_str()) != 0) std::fprintf(stderr, "bench_download: %s stays\n", g_dir.c_str());
   return 0;
 }

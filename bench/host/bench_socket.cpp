@@ -98,7 +98,7 @@ int main() {
   platform::ports_set(nullptr);
   ::kill(sim, SIGTERM);
   ::waitpid(sim, nullptr, 0);
-  std::system(("rm -rf " + std::string(dir)).c_str());
+  if (std::system(("rm -rf " + std::string(dir)).c_str()) != 0) std::fprintf(stderr, "bench_socket: %s stays\n", dir);
   if (gaps_ms.empty()) {
     std::fprintf(stderr, "bench_socket: no polls seen\n");
     return 1;

@@ -92,7 +92,7 @@ void setup() {
     std::fputs("# comment\n1f 2e 3d\nline two # note\n", f);
     std::fclose(f);
   }
-  std::freopen("/dev/null", "w", stdout);  // unknown trace sources print there
+  if (!std::freopen("/dev/null", "w", stdout)) std::abort();  // unknown trace sources print there
   host::ev_file = std::fopen("ev", "w");
   host::err_file = std::fopen("err", "w");
   platform::use_manual_clock();  // a broken reply's abort pause costs no real time
@@ -131,8 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (++runs % 64 == 0) host::mng_files_close();
   // Keep the logs from growing without bound over a long run.
   if (runs % 1024 == 0) {
-    std::freopen("ev", "w", host::ev_file);
-    std::freopen("err", "w", host::err_file);
+    if (!std::freopen("ev", "w", host::ev_file) || !std::freopen("err", "w", host::err_file)) std::abort();
     fresh_trace();
   }
   return 0;

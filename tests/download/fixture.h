@@ -123,12 +123,12 @@ class ToolOnSimCard : public ::testing::Test {
     // The process id keeps parallel runs of the suite (two build trees) apart.
     dir = ::testing::TempDir() + "dl_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "." +
           std::to_string(::getpid()) + "/";
-    std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
+    ASSERT_EQ(std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str()), 0);
   }
   void TearDown() override {
     platform::ports_set(nullptr);
     platform::use_real_clock();
-    std::system(("rm -rf '" + dir + "'").c_str());
+    EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
   }
   // The board at base/zeb with a recording console (created on first use).
   sim::Board& board(std::uint16_t base = 0x300, int zeb = 0) {

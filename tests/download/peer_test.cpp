@@ -164,7 +164,7 @@ TEST_F(PeerFiles, RecordCountsAreCheckedAsSrecCatChecksThem) {
 TEST(PeerProcess, SrloadIntoATernasimProcess) {
   if (!have("srec_cat")) GTEST_SKIP() << "srec_cat not installed";
   const std::string dir = ::testing::TempDir() + "dl_process." + std::to_string(::getpid()) + "/";
-  std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
+  ASSERT_EQ(std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str()), 0);
   const auto data = random_bytes(12000, 99);
   std::ofstream(dir + "in.bin", std::ios::binary).write(reinterpret_cast<const char*>(data.data()), long(data.size()));
   ASSERT_EQ(std::system(("srec_cat " + dir + "in.bin -binary -offset 0x7000 -o " + dir +
@@ -195,14 +195,14 @@ TEST(PeerProcess, SrloadIntoATernasimProcess) {
   ASSERT_EQ(expect.size(), 1u << 20);
   for (std::size_t at : {0x7000, 0x17000, 0x20000}) std::copy(data.begin(), data.end(), expect.begin() + long(at));
   EXPECT_TRUE(mem == expect);
-  std::system(("rm -rf '" + dir + "'").c_str());
+  EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 
 // Another host hard-resets the board while srload loads into it: the load
 // is reported as failed, not as done.
 TEST(PeerProcess, HardResetByAnotherHostFailsTheLoad) {
   const std::string dir = ::testing::TempDir() + "dl_reset." + std::to_string(::getpid()) + "/";
-  std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
+  ASSERT_EQ(std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str()), 0);
   {
     std::ofstream f(dir + "big.s37");
     char rec[96];
@@ -223,7 +223,7 @@ TEST(PeerProcess, HardResetByAnotherHostFailsTheLoad) {
     if (load == 0) {
       const std::string zic = "TERNA_ZIC=unix:" + dir + "zic";
       ::putenv(const_cast<char*>(zic.c_str()));
-      ::freopen((dir + "err.txt").c_str(), "w", stderr);
+      if (!::freopen((dir + "err.txt").c_str(), "w", stderr)) ::_exit(127);
       // The file twenty times over: the load lasts some seconds without the reset.
       std::string prog = SRLOAD_PATH, file = dir + "big.s37";
       std::vector<char*> argv{prog.data()};
@@ -258,7 +258,7 @@ TEST(PeerProcess, HardResetByAnotherHostFailsTheLoad) {
   const auto err = read_file(dir + "err.txt");
   EXPECT_NE(std::string(err.begin(), err.end()).find("the board was reset during the load"), std::string::npos)
       << std::string(err.begin(), err.end());
-  std::system(("rm -rf '" + dir + "'").c_str());
+  EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 
 }  // namespace

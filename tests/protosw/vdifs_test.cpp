@@ -109,8 +109,8 @@ TEST_F(Vdifs, ReleaseCodeReportsTheBoardsReleaseInTheLogs) {
   EXPECT_NE(ev.find("Warning: running host version 0.3\n"), std::string::npos);
   EXPECT_EQ(read_all(host::err_file), "TERNA Software Release 3.5\nWarning: running host version 0.3\n");
 
-  std::freopen(nullptr, "w+", host::ev_file);
-  std::freopen(nullptr, "w+", host::err_file);
+  ASSERT_NE(std::freopen(nullptr, "w+", host::ev_file), nullptr);
+  ASSERT_NE(std::freopen(nullptr, "w+", host::err_file), nullptr);
   feed("\x8A\x80\x83");
   EXPECT_NE(read_all(host::ev_file).find("TERNA Software Release 0.3\n"), std::string::npos);
   EXPECT_EQ(read_all(host::ev_file).find("Warning"), std::string::npos) << "the host's own release";
