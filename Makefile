@@ -66,9 +66,10 @@ bench: all
 install: all
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
 
-# A Debian package of the five programs, man pages and completion in $(BUILD).
+# The Debian package of the five programs, man pages, completion, copyright
+# and changelog: $(BUILD)/terna-host_<version>_<arch>.deb (lintian-clean).
 package: all
-	cd $(BUILD) && cpack -G DEB
+	scripts/make-deb $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(SAN) $(FUZZ)

@@ -1,12 +1,13 @@
 # The install rules and the Debian package: cmake --install into a DESTDIR
 # gives the six programs, their man pages and the completion; the installed
-# hostcon answers --version; a man page renders; the .deb holds the same.
+# hostcon answers --version; a man page renders; the .deb holds the same,
+# with copyright, changelog and compressed man pages, and lintian passes it.
 source "$(dirname "$0")/lib.sh"
 SRC=$(cd "$(dirname "$0")/../.." && pwd)
 DEST="$E2E_TMP/dest"
 DESTDIR=$DEST cmake --install "$BUILD" --prefix /usr > "$E2E_TMP/install.log" || { cat "$E2E_TMP/install.log"; fail "install"; }
 for f in bin/hostwin bin/hostcon bin/hostgdb bin/srload bin/binload bin/ternasim \
-         share/bash-completion/completions/srload share/doc/terna_host/README.md; do
+         share/bash-completion/completions/srload share/doc/terna-host/README.md; do
   [ -e "$DEST/usr/$f" ] || fail "not installed: /usr/$f"
 done
 [ "$("$DEST/usr/bin/hostcon" --version)" = "hostcon (TERNA host suite) 1.0" ] || fail "installed hostcon --version"
@@ -41,13 +42,31 @@ dir
 $words
 instead of:
 $want"
-if command -v cpack > /dev/null && command -v dpkg-deb > /dev/null; then
-  (cd "$BUILD" && cpack -G DEB -B "$E2E_TMP/pkg" > "$E2E_TMP/cpack.log" 2>&1) || { cat "$E2E_TMP/cpack.log"; fail "cpack"; }
-  deb=$(ls "$E2E_TMP"/pkg/*.deb)
-  dpkg-deb -c "$deb" > "$E2E_TMP/deb.list"
-  for f in ./usr/bin/hostwin ./usr/bin/srload ./usr/bin/ternasim ./usr/share/bash-completion/completions/hostcon; do
-    grep -q " $f\$" "$E2E_TMP/deb.list" || { cat "$E2E_TMP/deb.list"; fail "not in the package: $f"; }
-  done
-  dpkg-deb -f "$deb" Package | grep -qx terna-host || fail "package name"
+# The Debian package (make package): its files, its control fields, and
+# lintian without errors and without missing hardening, where lintian is.
+if command -v dpkg-deb > /dev/null && command -v dpkg-shlibdeps > /dev/null; then
+  deb=$("$SRC/scripts/make-deb" "$BUILD" "$E2E_TMP/pkg") || fail "make-deb"
+  dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort > "$E2E_TMP/deb.list"
+  {
+    for p in binload hostcon hostgdb hostwin srload ternasim; do
+      echo "./usr/bin/$p"
+      echo "./usr/share/bash-completion/completions/$p"
+      if command -v scdoc > /dev/null; then echo "./usr/share/man/man1/$p.1.gz"; fi
+    done
+    echo ./usr/share/doc/terna-host/README.md.gz
+    echo ./usr/share/doc/terna-host/changelog.gz
+    echo ./usr/share/doc/terna-host/copyright
+  } | sort > "$E2E_TMP/deb.want"
+  diff "$E2E_TMP/deb.want" "$E2E_TMP/deb.list" >&2 || fail "the package's files differ (want < > got)"
+  [ "$(dpkg-deb -f "$deb" Package)" = terna-host ] || fail "package name"
+  dpkg-deb -f "$deb" Depends | grep -q "libc6" || fail "no shared-library dependencies: $(dpkg-deb -f "$deb" Depends)"
+  ! dpkg-deb -f "$deb" Maintainer | grep -q "@localhost" || fail "maintainer on localhost"
+  if command -v lintian > /dev/null; then
+    lintian -I "$deb" > "$E2E_TMP/lintian.out" 2>&1 || true
+    grep -v "running with root privileges" "$E2E_TMP/lintian.out" | grep -E "^E:|hardening-no-" &&
+      fail "lintian: $(cat "$E2E_TMP/lintian.out")"
+  else
+    echo "lintian not installed (scripts/deps installs it): the package is not checked"
+  fi
 fi
 echo "install e2e: ok"
