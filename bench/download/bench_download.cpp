@@ -9,6 +9,10 @@
 //                      srec_cat and, at the end, the in-process figure
 //   BM_ParseRecords    line splitting and the record parser alone, as a ratio
 //                      to objcopy -I srec -O binary FILE out.bin
+//   BM_IdleWhileTheBoardIsSilent  the processor time of a real srload that
+//                      waits for a board that does not answer (an absent
+//                      board, a ternasim stopped in the middle of the load),
+//                      in % of a core against its limit of 0.1 %
 //   BM_ElfAgainstS3Records  srload of the image as an ELF file (m68k ld) against
 //                      srload of the same bytes as S3 records (m68k objcopy
 //                      --srec-forceS3), alternating in the same run
@@ -22,6 +26,7 @@
 #include <random>
 #include <string>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -226,6 +231,71 @@ void BM_ElfAgainstS3Records(benchmark::State& state) {
   std::printf("ELF load against the same bytes as S3 records: %.2f x (aim >= 1.0)\n", best_s3 / best_elf);
 }
 BENCHMARK(BM_ElfAgainstS3Records)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Processor time the process has used so far, in ns (its only thread).
+std::int64_t cpu_ns(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/schedstat");
+  std::int64_t ns = -1;
+  f >> ns;
+  return ns;
+}
+
+pid_t spawn(std::vector<std::string> args) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::execv(argv[0], argv.data());
+    std::_Exit(127);
+  }
+  return pid;
+}
+
+// % of a core that srload uses over kIdleWindow seconds of waiting, once the
+// wait has begun; stop_sim: ternasim is stopped shortly after the load began.
+constexpr int kIdleWindow = 5;
+double idle_percent(const std::string& board, bool stop_sim) {
+  const std::string sock = g_dir + "/idle-zic";
+  const pid_t sim = spawn({TERNASIM_PATH, "--card", sock, "--boards", "1", "--ram", "16"});
+  for (int i = 0; i < 200 && ::access(sock.c_str(), F_OK) != 0; ++i) ::usleep(10000);
+  ::setenv("TERNA_ZIC", ("unix:" + sock).c_str(), 1);
+  const pid_t tool = spawn({SRLOAD_PATH, "--timeout", "60", g_srec, board});
+  ::usleep(300000);
+  if (stop_sim) ::kill(sim, SIGSTOP);
+  ::usleep(1000000);  // the tool's first waits go by
+  const std::int64_t c0 = cpu_ns(tool);
+  const auto t0 = std::chrono::steady_clock::now();
+  ::sleep(kIdleWindow);
+  const std::int64_t c1 = cpu_ns(tool);
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  ::kill(tool, SIGTERM);
+  ::waitpid(tool, nullptr, 0);
+  ::kill(sim, SIGCONT);
+  ::kill(sim, SIGTERM);
+  ::waitpid(sim, nullptr, 0);
+  ::unlink(sock.c_str());
+  if (c0 < 0 || c1 < 0) return -1;
+  return double(c1 - c0) / 1e9 / wall * 100.0;
+}
+
+void BM_IdleWhileTheBoardIsSilent(benchmark::State& state) {
+  double absent = -1, stopped = -1;
+  for (auto _ : state) {
+    absent = idle_percent("303", false);
+    stopped = idle_percent("300", true);
+  }
+  if (absent < 0 || stopped < 0) state.SkipWithError("could not read the tool's processor time");
+  state.counters["absent_board_%"] = absent;
+  state.counters["stopped_ternasim_%"] = stopped;
+  state.counters["limit_%"] = 0.1;
+  std::printf("srload waiting on an absent board: %.3f %% of a core, on a stopped ternasim: %.3f %% (limit 0.1 %%)\n",
+              absent, stopped);
+}
+BENCHMARK(BM_IdleWhileTheBoardIsSilent)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 
