@@ -238,6 +238,17 @@ void with_stand_in_first(std::uint8_t shift, void (*fn)()) {
   while (s.keys.size() > kMaxQueued) s.keys.pop_back();
 }
 
+std::deque<Key> take_keys() {
+  InputState& s = st();
+  pump();
+  std::deque<Key> out;
+  out.swap(s.keys);
+  s.latch = 0;
+  return out;
+}
+
+bool is_stand_in(const Key& k) { return stand_in_of(k) != nullptr; }
+
 std::string stand_in_help() {
   std::string out = "Where the terminal cannot show a held Ctrl or Alt key (most terminals, tmux):\n";
   for (const StandIn& s : kStandIns) {

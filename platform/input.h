@@ -146,6 +146,11 @@ std::string stand_in_help();
 // stand-in goes back behind them as well. Without such a stand-in fn runs
 // as it is.
 void with_stand_in_first(std::uint8_t shift, void (*fn)());
+// Takes every key waiting (what the source has ready included), oldest
+// first, and drops the latches: the keys are not the program's any more.
+std::deque<Key> take_keys();
+// Whether k is one of the stand-ins.
+bool is_stand_in(const Key& k);
 
 // ---- Mouse driver ----
 // Resets counters and buttons; true when the source has a mouse.

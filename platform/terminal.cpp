@@ -665,12 +665,32 @@ void terminal_close() {
   t.kitty = t.mouse = false;
 }
 
+namespace {
+// The keys typed ahead, as the characters the terminal sent.
+std::string typed_ahead() {
+  Term& t = T();
+  // Whatever waits on the descriptor is read first (the next poll reads in
+  // full), or it would come before the keys put back behind it.
+  g_winched = 1;
+  t.last_full_read = t.last_check = 0;
+  std::string text;
+  for (const Key& k : take_keys())
+    if (k.ascii != 0 && k.ascii < 0x80 && !is_stand_in(k)) text += char(k.ascii);
+  return text;
+}
+}  // namespace
+
 void terminal_suspend() {
   Term& t = T();
   if (!t.open || t.suspended) return;
+  const std::string typed = typed_ahead();
   leave_terminal();
   t.suspended = true;
   g_restore_armed = 0;
+  // Put back once the terminal's own modes are in force, so that they
+  // treat the characters as if typed now (Enter ends a line).
+  for (const char c : typed)
+    if (::ioctl(t.in_fd, TIOCSTI, &c) != 0) break;
 }
 
 void terminal_resume() {

@@ -45,6 +45,12 @@ void terminal_close();
 // is restored (nullptr: none). It may only do async-signal-safe work.
 void terminal_set_signal_hook(void (*hook)(int));
 // Lends the terminal out (a shell): as found at start, input not read.
+// The keys typed ahead that the program has not read (typed into the popup
+// that announces the shell, or during its pause) go with it: they are put
+// back into the terminal's input in the order they were typed, so that the
+// shell reads them and the program does not take them after it. Only
+// characters go back; function keys and the stand-ins are dropped, and so
+// is everything where the system takes no input back.
 void terminal_suspend();
 // Takes it back and redraws every cell at the next present().
 void terminal_resume();
