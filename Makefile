@@ -4,17 +4,19 @@ SAN   ?= build-san
 FUZZ  ?= build-fuzz
 # Seconds each fuzz target runs coverage-guided in make check (with clang).
 FUZZ_SECONDS ?= 20
-# The tmux tests drive real programs against real processes on a machine
-# that may be busy: a test that fails is run once more, and only a test that
-# fails twice fails the suite (the failed run's output is still shown).
+# The tmux tests (label e2e) drive real programs against real processes on
+# a machine that may be busy: one that fails is run once more, and only one
+# that fails twice fails the suite (the failed run's output is still shown).
+# Every other test runs once: a unit test that fails once has failed.
 RETRY ?= --repeat until-pass:2
 CLANGXX := $(shell command -v clang++ 2>/dev/null)
 # With clang the fuzz targets run under libFuzzer in their own build; the
 # random driver of the gcc builds is the fallback without it.
 ifneq ($(CLANGXX),)
-SKIP_RELEASE := -LE '^fuzz$$'
+SKIP_RELEASE := -LE '^(e2e|fuzz)$$'
 SKIP_SAN := -LE '^(e2e|fuzz)$$'
 else
+SKIP_RELEASE := -LE '^e2e$$'
 SKIP_SAN := -LE '^e2e$$'
 endif
 JOBS  ?= $(shell nproc)
@@ -41,10 +43,11 @@ run: configure
 # target coverage-guided for FUZZ_SECONDS, all at once (clang; without it
 # the gcc builds run them with the random driver).
 check: all
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) $(RETRY) $(SKIP_RELEASE)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) $(SKIP_RELEASE)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) $(RETRY) -L '^e2e$$'
 	cmake -S . -B $(SAN) -DCMAKE_BUILD_TYPE=Debug -DTERNA_SANITIZE=ON -DTERNA_BENCH=OFF >/dev/null
 	cmake --build $(SAN) -j $(JOBS)
-	ctest --test-dir $(SAN) --output-on-failure -j $(JOBS) $(RETRY) $(SKIP_SAN)
+	ctest --test-dir $(SAN) --output-on-failure -j $(JOBS) $(SKIP_SAN)
 ifneq ($(CLANGXX),)
 	$(MAKE) fuzz
 endif
