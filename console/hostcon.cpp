@@ -426,6 +426,10 @@ void legend_menu() {
     write_text("           *\n");
   }
   write_text("        ***************************************************\n");
+  // Under it, which card the boards are on.
+  const std::vector<std::string> card = host::card_note_lines(kWinCols - 2);
+  if (!card.empty()) write_text("\n");
+  for (const std::string& line : card) write_text((" " + line + "\n").c_str());
 
   // The Alt that opened the menu is not the one that closes it.
   platform::release_latches();

@@ -56,7 +56,7 @@ void usage() {
       "  --           the end of the options: what follows is a board argument\n"
       "A value is given as --opt VALUE or --opt=VALUE.\n"
       "\n"
-      "%s"
+      "%s%s%s"
       "\n"
       "Control keys (never sent to the board):\n"
       "  Ctrl-A abort   Ctrl-R reset   Ctrl-Y hard reset   Ctrl-B probe boards\n"
@@ -70,7 +70,8 @@ void usage() {
       "%s"
       "\n"
       "%s",
-      host::kBoardArgumentsHelp, platform::stand_in_help().c_str(), host::kHostExitHelp);
+      host::kBoardArgumentsHelp, card::kHostCardHelp, host::kEnvironmentHelp, platform::stand_in_help().c_str(),
+      host::kHostExitHelp);
 }
 
 }  // namespace

@@ -169,6 +169,9 @@ void create_screen() {
   create_buttons();
   clean_old_output();
   create_term();
+  // The first lines say which card the boards are on.
+  const std::size_t width = term_win && term_win->l_len > 0 ? std::size_t(term_win->l_len) : 46;
+  for (const std::string& line : host::card_note_lines(width)) term_out_line((line + "\n").c_str());
   term_init();
   send_silent_cmd("dc 0");
   k9_refresh_windows();

@@ -46,10 +46,9 @@ const char kBoardArgumentsHelp[] =
     "Boards: a hexadecimal ZIC card address followed by ZEB numbers 0-7\n"
     "(300 0 1: two boards on the card at 0x300), or COM1-COM4.\n"
     "\n"
-    "Environment:\n"
-    "  TERNA_ZIC    unset or sim: built-in simulated card; unix: the card of a\n"
-    "               running \"ternasim --card\" at its default socket; unix:PATH:\n"
-    "               the one at PATH; io: real I/O ports (root)\n"
+    "Environment:\n";
+
+const char kEnvironmentHelp[] =
     "  TERNA_COMn   device of COMn (default /dev/ttyS0-3), or a serial server's\n"
     "               line: tcp:HOST:PORT (raw) or rfc2217:HOST:PORT (telnet)\n"
     "  NO_COLOR     set and not empty: no colours\n"
@@ -577,6 +576,22 @@ void print_revision(int c1, int c2) {
   }
   if (ev_file) std::fflush(ev_file);
   if (err_file) std::fflush(err_file);
+}
+
+std::vector<std::string> card_note_lines(std::size_t width) {
+  std::vector<std::string> lines;
+  const std::string card = platform::ports_description();
+  if (card.empty()) return lines;
+  std::string rest = "Card: " + card;
+  while (rest.size() > width) {
+    std::size_t cut = rest.rfind(' ', width);
+    if (cut == std::string::npos || cut < 3) cut = rest.find(' ', width);
+    if (cut == std::string::npos) break;
+    lines.push_back(rest.substr(0, cut));
+    rest = "  " + rest.substr(cut + 1);
+  }
+  lines.push_back(rest);
+  return lines;
 }
 
 void reset_state() {

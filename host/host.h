@@ -4,6 +4,7 @@
 // it needs of a front end it reaches through the seam in host/seam.h.
 #pragma once
 #include <string>
+#include <vector>
 #include <cstdint>
 #include <cstdio>
 
@@ -110,10 +111,18 @@ int relink(int n, std::string* why);
 // talk to nobody: it says so and ends with exit code 2 instead.
 void refuse_without_boards(const char* program);
 
-// How board arguments and the board environment variables read (--help).
+// How board arguments read, up to the "Environment:" heading (--help);
+// the card's variable follows (each program's, sim/host_ports.h), then
+// the other variables.
 extern const char kBoardArgumentsHelp[];
+extern const char kEnvironmentHelp[];
 // The exit status paragraph of the hosts' --help.
 extern const char kHostExitHelp[];
+
+// Which card the boards are on, for the first screen: "Card: " and the
+// port layer's description, cut at blanks into lines of at most width
+// columns (a longer word, a path, stands alone); none while no card is open.
+std::vector<std::string> card_note_lines(std::size_t width);
 
 // Resets the whole core to its state at program start (tests).
 void reset_state();

@@ -74,7 +74,7 @@ void usage() {
       "The letter options may be typed in lower case; a value is given as\n"
       "--opt VALUE or --opt=VALUE.\n"
       "\n"
-      "%s"
+      "%s%s%s"
       "\n"
       "Keys: the REGISTERS window opens at start; type monitor commands in the\n"
       "COMMAND window (Enter sends, Esc drops the line, Up/Down scroll its\n"
@@ -102,7 +102,8 @@ void usage() {
       "VEXILsw.hst in the current directory is executed when F8 starts it.\n%s"
       "\n"
       "%s",
-      host::kBoardArgumentsHelp, platform::stand_in_help().c_str(), host::kHostExitHelp);
+      host::kBoardArgumentsHelp, card::kHostCardHelp, host::kEnvironmentHelp, platform::stand_in_help().c_str(),
+      host::kHostExitHelp);
 }
 
 }  // namespace

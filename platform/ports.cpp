@@ -23,6 +23,7 @@ CardSocketClient g_socket_client = nullptr;
 std::string g_name;
 std::string g_socket_path;  // card socket of a "unix" backend, for reopening
 bool g_check_peer = false;  // the default socket: its server must be this user
+std::string g_description;  // which card, in words (ports_description)
 
 #ifdef TERNA_HAVE_IOPERM
 class RealPorts final : public PortBackend {
@@ -128,6 +129,25 @@ int ports_open(SimFactory make_sim, const char* program) {
   const char* env = std::getenv("TERNA_ZIC");
   std::string sel = env ? env : "";
   if (sel.empty() && !make_sim) sel = "unix";
+  if (sel.empty()) {
+    // Unset, in a program with its own card: a ternasim that serves the
+    // default socket is the card (the download tools load into it, so the
+    // host sees what they loaded); without one, the built-in card.
+    g_socket_path = default_card_socket();
+    g_check_peer = true;
+    std::string err;
+    install(connect_selected(&err));
+    if (g_backend) {
+      g_name = "unix:" + g_socket_path;
+      g_description = "the card of the ternasim at " + g_socket_path;
+      return 0;
+    }
+    g_socket_path.clear();
+    install(make_sim());
+    g_name = "sim";
+    g_description = "the built-in simulated card (no ternasim serves " + default_card_socket() + ")";
+    return g_backend ? 0 : -1;
+  }
   if (sel == "unix" || sel == "unix:") {
     g_socket_path = default_card_socket();
     g_check_peer = true;
@@ -135,26 +155,44 @@ int ports_open(SimFactory make_sim, const char* program) {
     install(connect_selected(&err));
     if (!g_backend) {
       const char* who = program ? program : "TERNA_ZIC";
+#ifdef TERNA_WITH_SIM
       std::fprintf(stderr,
                    "%s: no simulated card answers at %s (%s).\n"
                    "Start one with \"ternasim --card &\", or set TERNA_ZIC=unix:PATH for another\n"
                    "ternasim, or TERNA_ZIC=io for a real ZIC card (root).\n",
                    who, g_socket_path.c_str(), err.c_str());
+#else
+      // This build has no simulator: ternasim is not among its programs.
+      std::fprintf(stderr,
+                   "%s: no card answers at %s (%s).\n"
+                   "This build has no simulator: set TERNA_ZIC=io for a real ZIC card (root), or\n"
+                   "TERNA_ZIC=unix:PATH for the card socket of a ternasim of another build.\n",
+                   who, g_socket_path.c_str(), err.c_str());
+#endif
       return -1;
     }
     g_name = "unix:" + g_socket_path;
+    g_description = "the card of the ternasim at " + g_socket_path;
     return 0;
   }
-  if (sel.empty() || sel == "sim") {
+  if (sel == "sim") {
     if (!make_sim) {
+#ifdef TERNA_WITH_SIM
       std::fprintf(stderr,
                    "%s: TERNA_ZIC=sim: this program has no built-in simulated card;\n"
                    "start \"ternasim --card &\" and leave TERNA_ZIC unset\n",
                    program ? program : "TERNA_ZIC");
+#else
+      std::fprintf(stderr,
+                   "%s: TERNA_ZIC=sim: this build has no simulated card; TERNA_ZIC=io reaches a\n"
+                   "real ZIC card (root)\n",
+                   program ? program : "TERNA_ZIC");
+#endif
       return -1;
     }
     install(make_sim());
     g_name = "sim";
+    g_description = "the built-in simulated card (TERNA_ZIC=sim)";
     return g_backend ? 0 : -1;
   }
   if (sel.rfind("unix:", 0) == 0) {
@@ -168,6 +206,7 @@ int ports_open(SimFactory make_sim, const char* program) {
       return -1;
     }
     g_name = sel;
+    g_description = "the card of the ternasim at " + path + " (TERNA_ZIC=" + sel + ")";
     return 0;
   }
   if (sel == "io") {
@@ -185,6 +224,7 @@ int ports_open(SimFactory make_sim, const char* program) {
     }
     install(std::make_unique<RealPorts>());
     g_name = "io";
+    g_description = "the real ZIC card (I/O ports)";
     return 0;
 #else
     std::fprintf(stderr, "TERNA_ZIC=io: real port I/O is not available on this processor\n");
@@ -198,11 +238,13 @@ int ports_open(SimFactory make_sim, const char* program) {
 void ports_set(std::unique_ptr<PortBackend> backend) {
   install(std::move(backend));
   g_socket_path.clear();
+  g_description.clear();
   g_name = g_backend ? "test" : "";
 }
 
 PortBackend* ports_backend() { return g_backend.get(); }
 std::string ports_name() { return g_name; }
+std::string ports_description() { return g_backend ? g_description : std::string(); }
 
 SettledCard settled_card;
 

@@ -1,6 +1,8 @@
 // 8-bit PC I/O ports, as the ZIC card is driven. The accesses go to one
 // backend chosen at start from TERNA_ZIC:
-//   unset or "sim"  the simulated card, in this process (factory from the program)
+//   unset           a ternasim's card at the default socket when one serves it,
+//                   else as "sim" (the download tools: as "unix")
+//   "sim"           the simulated card, in this process (factory from the program)
 //   "unix:PATH"     the boards of a running ternasim, over a Unix-domain socket;
 //                   the card model runs in this process (set_card_socket_client)
 //   "unix"          the same at the default socket (default_card_socket())
@@ -69,9 +71,9 @@ class PortBackend {
 using SimFactory = std::unique_ptr<PortBackend> (*)();
 
 // Opens the backend named by TERNA_ZIC (make_sim builds the in-process card).
-// With TERNA_ZIC unset, a program with make_sim gets the in-process card and
-// one without it (the download tools) the card of a ternasim at the default
-// socket. Returns 0, or -1 after a message on standard error (program names
+// With TERNA_ZIC unset, a program with make_sim gets the card of a ternasim
+// that serves the default socket, else the in-process card; one without it
+// (the download tools) the card of a ternasim at the default socket. Returns 0, or -1 after a message on standard error (program names
 // the program in it). Opening twice is a no-op.
 int ports_open(SimFactory make_sim, const char* program = nullptr);
 // Opens the same backend again after its card went away (ternasim was
@@ -88,6 +90,10 @@ void ports_set(std::unique_ptr<PortBackend> backend);
 PortBackend* ports_backend();
 // The backend description, e.g. "sim", "unix:/tmp/zic", "io".
 std::string ports_name();
+// Which card the program reaches, in words for its first screen: "the card
+// of the ternasim at PATH", "the built-in simulated card (no ternasim serves
+// PATH)", ...; empty while no card is open.
+std::string ports_description();
 
 std::uint8_t backend_in(std::uint16_t port);
 void backend_out(std::uint16_t port, std::uint8_t value);

@@ -15,6 +15,18 @@ done
 [ ! -e "$OUT/sim/ternasim" ] || fail "ternasim built without the simulator"
 rc=0
 env -u TERNA_ZIC XDG_RUNTIME_DIR="$E2E_TMP" "$OUT/console/hostcon" 300 0 > "$E2E_TMP/run.out" 2>&1 || rc=$?
-[ "$rc" = 1 ] && grep -qF "no simulated card answers at $E2E_TMP/ternasim.card" "$E2E_TMP/run.out" \
+[ "$rc" = 1 ] && grep -qF "no card answers at $E2E_TMP/ternasim.card" "$E2E_TMP/run.out" \
+  && ! grep -q "ternasim --card" "$E2E_TMP/run.out" \
   || { cat "$E2E_TMP/run.out"; fail "hostcon without a built-in card (rc $rc)"; }
+# Its help and man page say what this build does: no built-in card.
+for p in hostwin/hostwin console/hostcon; do
+  help=$("$OUT/$p" --help)
+  grep -qF "this build has no simulated card of its own" <<< "$help" || fail "$p --help: $help"
+  ! grep -qF "built-in simulated card" <<< "$help" || fail "$p --help names a built-in card"
+done
+if command -v scdoc > /dev/null; then
+  page=$(MANWIDTH=200 man -l "$OUT/man/hostwin.1" 2> /dev/null)
+  grep -qF "this build has no simulated card of its own" <<< "$page" || fail "hostwin(1) of this build"
+  ! grep -qF "TERNA_SIM_TEXT" <<< "$page" || fail "hostwin(1) names TERNA_SIM_TEXT"
+fi
 echo "build_without_sim e2e: ok"

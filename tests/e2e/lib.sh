@@ -6,6 +6,10 @@ BUILD=$(cd "${1:?build directory}" && pwd)
 E2E_TMP=$(mktemp -d /tmp/terna-e2e.XXXXXX)
 TMUX_SOCK="$E2E_TMP/tmux.sock"
 E2E_PIDS=()
+# A ternasim's default socket is the test's own: a host with TERNA_ZIC
+# unset takes the card of a ternasim serving it, and one that somebody
+# else runs must not be.
+export XDG_RUNTIME_DIR=$E2E_TMP
 e2e_cleanup() {
   tmux -S "$TMUX_SOCK" kill-server 2>/dev/null || true
   for p in "${E2E_PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
