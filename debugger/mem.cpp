@@ -7,11 +7,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "debugger/form.h"
 #include "debugger/ui.h"
 #include "debugger/windows.h"
 #include "lib/win.h"
+#include "monitor/replies.h"
 
 namespace dbg {
 
@@ -103,35 +105,24 @@ void set_dump_line_kind(int r, bool shown) {
   for (int c = 1; c <= 9; ++c) dump_fields[10 * r + c].type = shown ? kText : kShown;
 }
 
-// A dump line: its address, then eight words of four hexadecimal digits,
-// each after blanks; the character column follows. Null when l is none.
-const char* dump_words_of(const char* l) {
-  if (address_token(l) != kAddrLen) return nullptr;
-  const char* p = l + kAddrLen;
-  for (int w = 0; w < 8; ++w) {
-    while (*p == ' ' || *p == '\t') ++p;
-    for (int n = 0; n < 4; ++n)
-      if (hex_value(p[n]) < 0) return nullptr;
-    p += 4;
-  }
-  return l + kAddrLen;
+// A whole dump line (eight words) as the monitor layer reads it; none when l is none.
+std::optional<mon::DumpLine> dump_words_of(const char* l) {
+  if (!l) return std::nullopt;
+  auto d = mon::parse_dump_line(l);
+  if (d && d->words.size() != 8) d.reset();
+  return d;
 }
 
 void read_dump_line(int r, const char* l) {
   char* d = dump_line(r);
   std::memset(d, 0, kDumpLine);
-  const char* p = dump_words_of(l);
-  dump_line_shown[r] = p != nullptr;
+  const auto dl = dump_words_of(l);
+  dump_line_shown[r] = dl.has_value();
   set_dump_line_kind(r, dump_line_shown[r]);
-  if (!p) return;
-  std::memcpy(d, l, kAddrLen);
-  for (int w = 0; w < 8; ++w) {
-    while (*p == ' ' || *p == '\t') ++p;
-    std::memcpy(dump_word(r, w), p, 4);
-    p += 4;
-  }
-  while (*p == ' ' || *p == '\t') ++p;
-  for (int n = 0; n < kDumpCharLen && p[n]; ++n) d[kDumpChars + n] = p[n];
+  if (!dl) return;
+  std::snprintf(d, kAddrLen + 1, "%08X", unsigned(dl->address));
+  for (int w = 0; w < 8; ++w) std::snprintf(dump_word(r, w), 5, "%04X", unsigned(dl->words[std::size_t(w)]));
+  for (int n = 0; n < kDumpCharLen && n < int(dl->chars.size()); ++n) d[kDumpChars + n] = dl->chars[std::size_t(n)];
 }
 
 char shown_char(int byte) { return byte >= 0x20 && byte <= 0x7e ? char(byte) : '.'; }
@@ -199,14 +190,14 @@ void ask_write_dump(const char* question) {
 char* dasm_line(int k) { return dasm_data + kDasmLine * k; }
 
 // One "MD ...;DI" line into a line of buf: the address token, then the
-// instruction text from 39 characters behind it, a tab as two blanks,
+// instruction text from its column behind it, a tab as two blanks,
 // padded with blanks.
 void read_dasm_line(char* buf, const char* l, int token) {
   std::memcpy(buf, l, std::size_t(token));
   char* text = buf + kDasmText;
   int n = 0;
   const std::size_t len = std::strlen(l);
-  for (std::size_t i = std::size_t(token) + 39; i < len && l[i] != '\n' && n < kDasmTextLen; ++i) {
+  for (std::size_t i = std::size_t(token) + mon::kDisasmTextColumn; i < len && l[i] != '\n' && n < kDasmTextLen; ++i) {
     if (l[i] == '\t') {
       text[n++] = ' ';
       if (n < kDasmTextLen) text[n++] = ' ';

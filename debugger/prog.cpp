@@ -15,6 +15,7 @@
 #include "debugger/form.h"
 #include "debugger/ui.h"
 #include "debugger/windows.h"
+#include "monitor/replies.h"
 
 namespace dbg {
 
@@ -227,27 +228,11 @@ int prog_key(win::WIND*, win::CMD cmd) {
 void bp_read_lines() {
   std::memset(bp_data, 0, sizeof bp_data);
   int n = 0;
-  for (int i = 1; i < kMaxLines && lines[i] && lines[i][0] && n < kBreakpoints; ++i) {
-    const char* p = lines[i];
-    while (*p && n < kBreakpoints) {
-      if (hex_value(*p) < 0) {  // anything but a hexadecimal digit separates entries
-        ++p;
-        continue;
-      }
-      const std::size_t a = std::strcspn(p, " \t:");
-      std::snprintf(bp_addr(n), 9, "%.*s", int(std::min<std::size_t>(a, 8)), p);
-      p += a;
-      while (*p == ' ' || *p == '\t') ++p;
-      if (*p == ':') {
-        ++p;
-        int c = 0;
-        while (c < 8 && hex_value(p[c]) >= 0) ++c;
-        std::snprintf(bp_count(n), 9, "%.*s", c, p);
-        while (hex_value(*p) >= 0) ++p;
-        if (c) check_x_val(bp_count(n), "00000000", 8);
-      }
-      ++n;
-    }
+  for (const mon::Breakpoint& b : mon::parse_breakpoint_entries(reply_lines(1))) {
+    if (n == kBreakpoints) break;
+    std::snprintf(bp_addr(n), 9, "%08X", unsigned(b.address));
+    if (b.has_count) std::snprintf(bp_count(n), 9, "%08X", unsigned(b.count));
+    ++n;
   }
 }
 

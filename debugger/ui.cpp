@@ -17,6 +17,7 @@
 #include "debugger/vexil.h"
 #include "debugger/windows.h"
 #include "host/host.h"
+#include "monitor/replies.h"
 #include "platform/clock.h"
 #include "platform/screen.h"
 
@@ -149,10 +150,7 @@ char* new_line(const char* text, int n) {
   return l;
 }
 
-bool is_prompt(const char* s) {
-  return std::strncmp(s, "KORA9Bug>", 9) == 0 || std::strncmp(s, "515bug", 6) == 0 ||
-         std::strncmp(s, "VEXILbug>", 9) == 0;
-}
+bool is_prompt(const char* s) { return mon::is_command_prompt(s); }
 
 void copy_entry(char* dst, const char* src) {
   std::snprintf(dst, 134, "%s", src);
@@ -270,6 +268,12 @@ void send_verbose_cmd(const char* cmd) {
   }
   command_shown = false;
   board_to_term();
+}
+
+std::vector<std::string> reply_lines(int from) {
+  std::vector<std::string> out;
+  for (int i = from; i >= 0 && i < kMaxLines && lines[i]; ++i) out.emplace_back(lines[i]);
+  return out;
 }
 
 void read_all() {

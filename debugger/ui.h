@@ -5,6 +5,8 @@
 // addresses, hexadecimal fields).
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "lib/win.h"
 #include "session/session.h"
@@ -42,6 +44,8 @@ void sendcmd(const char* cmd);
 void send_silent_cmd(const char* cmd);
 void send_verbose_cmd(const char* cmd);
 void read_all();
+// The reply lines from line `from` on, for the monitor layer's parsers.
+std::vector<std::string> reply_lines(int from);
 void board_to_term();
 // While a command runs: the complete lines the board wrote so far go to
 // the COMMAND window and leave the buffer; the unfinished one stays.

@@ -14,6 +14,7 @@
 #include "debugger/ui.h"
 #include "host/host.h"
 #include "host/seam.h"
+#include "monitor/replies.h"
 #include "platform/clock.h"
 #include "platform/idle.h"
 #include "platform/input.h"
@@ -84,7 +85,7 @@ void start_software_screen() {
 
 bool monitor_ready() { return host::debugger_ready != 0; }
 
-bool is_marker(const char* p) { return (p[0] == 'Q' || p[0] == 'R') && p[1] == '\b' && p[2] == ' ' && p[3] == '\b'; }
+bool is_marker(const char* p) { return mon::ends_with_marker(std::string_view(p, mon::kMarkerLen)); }
 
 void forget_echo() {
   expect_echo[0] = 0;

@@ -132,54 +132,79 @@ bool parse_registers(const std::vector<std::string>& lines, Registers& r) {
   return (r.seen & kSeenCore) == kSeenCore;
 }
 
+std::optional<DumpLine> parse_dump_line(std::string_view l) {
+  DumpLine d;
+  if (!hex_at(l, 0, 8, d.address) || l.size() < 9 || (l[8] != ' ' && l[8] != '\t')) return std::nullopt;
+  std::size_t p = 8;
+  while (p < l.size() && (l[p] == ' ' || l[p] == '\t')) ++p;
+  while (d.words.size() < 8) {
+    std::uint32_t w;
+    if (!hex_at(l, p, 4, w) || (p + 4 < l.size() && l[p + 4] != ' ' && l[p + 4] != '\t')) break;
+    d.words.push_back(std::uint16_t(w));
+    p += 4;
+    // The next word stands behind one blank; more blanks lead to the characters.
+    if (d.words.size() == 8 || p + 1 >= l.size() || l[p + 1] == ' ' || l[p + 1] == '\t') break;
+    ++p;
+  }
+  if (d.words.empty()) return std::nullopt;
+  while (p < l.size() && (l[p] == ' ' || l[p] == '\t')) ++p;
+  d.chars = std::string(l.substr(p));
+  return d;
+}
+
 std::vector<std::uint8_t> parse_dump(const std::vector<std::string>& lines, std::uint32_t start) {
   std::vector<std::uint8_t> out;
   std::uint32_t next = start;
   bool begun = false;
   for (const std::string& l : lines) {
-    std::uint32_t at;
-    if (!hex_at(l, 0, 8, at) || l.compare(8, 2, "  ") != 0) {
+    const auto d = parse_dump_line(l);
+    if (!d) {
       if (begun) break;
       continue;  // the echo's remains or a heading before the dump
     }
-    if (at != next) break;
+    if (d->address != next) break;
     begun = true;
-    int words = 0;
-    for (int k = 0; k < 8; ++k) {
-      std::uint32_t w;
-      const std::size_t pos = 10 + 5 * std::size_t(k);
-      if (!hex_at(l, pos, 4, w) || (pos + 4 < l.size() && l[pos + 4] != ' ')) break;
+    for (std::uint16_t w : d->words) {
       out.push_back(std::uint8_t(w >> 8));
       out.push_back(std::uint8_t(w));
-      ++words;
     }
-    next = at + 2 * std::uint32_t(words);
-    if (words < 8) break;
+    next = d->address + 2 * std::uint32_t(d->words.size());
+    if (d->words.size() < 8) break;
   }
   return out;
+}
+
+std::vector<Breakpoint> parse_breakpoint_entries(const std::vector<std::string>& lines) {
+  std::vector<Breakpoint> bps;
+  for (const std::string& l : lines) {
+    if (l.empty()) break;
+    const std::string_view s(l);
+    std::size_t p = 0;
+    while (p < s.size()) {
+      if (hex_digit(s[p]) < 0) {  // anything but a hexadecimal digit separates entries
+        ++p;
+        continue;
+      }
+      Breakpoint b{0, 0, false};
+      p += hex_run(s, p, b.address);
+      while (p < s.size() && hex_digit(s[p]) >= 0) ++p;  // digits past 8 are dropped
+      while (p < s.size() && (s[p] == ' ' || s[p] == '\t')) ++p;
+      if (p < s.size() && s[p] == ':') {
+        ++p;
+        b.has_count = hex_run(s, p, b.count) > 0;
+        while (p < s.size() && hex_digit(s[p]) >= 0) ++p;
+      }
+      bps.push_back(b);
+    }
+  }
+  return bps;
 }
 
 std::optional<std::vector<Breakpoint>> parse_breakpoints(const std::vector<std::string>& lines) {
   std::size_t i = 0;
   while (i < lines.size() && lines[i].compare(0, 6, "BREAKP") != 0) ++i;
   if (i == lines.size()) return std::nullopt;
-  std::vector<Breakpoint> bps;
-  for (++i; i < lines.size(); ++i) {
-    const std::string_view s(lines[i]);
-    std::size_t at = 0;
-    bool any = false;
-    for (;;) {
-      while (at < s.size() && s[at] == ' ') ++at;
-      Breakpoint b;
-      if (!hex_at(s, at, 8, b.address) || at + 8 >= s.size() || s[at + 8] != ':' || !hex_at(s, at + 9, 8, b.count))
-        break;
-      bps.push_back(b);
-      any = true;
-      at += 17;
-    }
-    if (!any) break;
-  }
-  return bps;
+  return parse_breakpoint_entries(std::vector<std::string>(lines.begin() + long(i) + 1, lines.end()));
 }
 
 std::optional<DisasmLine> parse_disasm(std::string_view line) {
@@ -190,8 +215,7 @@ std::optional<DisasmLine> parse_disasm(std::string_view line) {
     if (!hex_at(line, pos, 4, w) || (pos + 4 < line.size() && line[pos + 4] != ' ')) break;
     d.words.push_back(std::uint16_t(w));
   }
-  // The text stands 39 columns behind the address.
-  constexpr std::size_t kTextAt = 8 + 39;
+  constexpr std::size_t kTextAt = 8 + kDisasmTextColumn;
   if (line.size() > kTextAt) d.text = std::string(line.substr(kTextAt));
   return d;
 }

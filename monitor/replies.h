@@ -40,20 +40,38 @@ constexpr unsigned kSeenCore = 0x7FFF83u;  // PC, SR, D0-D7, A0-A7: a whole disp
 // core registers were all found.
 bool parse_registers(const std::vector<std::string>& lines, Registers& r);
 
-// An MD dump "AAAAAAAA  WWWW WWWW ... chars": the bytes of the words shown
-// for addresses from `start` on, in order, until a line that is no dump
-// line or does not follow on. The character column is never read.
+// One line of an MD dump: "AAAAAAAA  WWWW WWWW ... chars": the address (8
+// hexadecimal digits), up to eight words of four digits (the first after
+// blanks, each further one after one blank), then the character column
+// after blanks. A short last line pads its missing words with blanks, so
+// the character column is never taken for words.
+struct DumpLine {
+  std::uint32_t address = 0;
+  std::vector<std::uint16_t> words;
+  std::string chars;
+};
+std::optional<DumpLine> parse_dump_line(std::string_view line);
+
+// An MD dump: the bytes of the words shown for addresses from `start` on,
+// in order, until a line that is no dump line or does not follow on.
 std::vector<std::uint8_t> parse_dump(const std::vector<std::string>& lines, std::uint32_t start);
 
-// The BR list: "BREAKPOINTS" then "AAAAAAAA:CCCCCCCC" entries.
+// The BR list: "BREAKPOINTS" then entries "ADDRESS[:COUNT]" (hexadecimal,
+// at most 8 digits each, blanks allowed before the colon), any number to a
+// line, up to an empty line.
 struct Breakpoint {
   std::uint32_t address;
   std::uint32_t count;
+  bool has_count;  // the entry showed a count
 };
 // nullopt when the lines do not begin with the list's heading.
 std::optional<std::vector<Breakpoint>> parse_breakpoints(const std::vector<std::string>& lines);
+// The entries alone, from the first of lines on (the heading already taken).
+std::vector<Breakpoint> parse_breakpoint_entries(const std::vector<std::string>& lines);
 
-// One DI line: address, the instruction's words, its text.
+// One DI line: address, the instruction's words, its text, which stands
+// this many columns behind the address.
+constexpr std::size_t kDisasmTextColumn = 39;
 struct DisasmLine {
   std::uint32_t address = 0;
   std::vector<std::uint16_t> words;
