@@ -236,6 +236,9 @@ void CardServer::open_card(Client& c, std::uint16_t base) {
 void CardServer::claim(Client& c, std::uint16_t addr) {
   if (!c.slots.count(addr) || !board_at(addr)) return;  // not opened, or no board there
   Line& l = lines_[addr];
+  // A host that connects again (after its link broke) takes its boards
+  // back from its old connection, whose end ternasim may not have seen yet.
+  if (l.owner && l.owner != &c && c.pid > 0 && l.owner->pid == c.pid) l.owner = nullptr;
   const bool refused = l.owner && l.owner != &c;
   if (!l.owner) {
     // Output that waited on the board while nobody served it goes out now.

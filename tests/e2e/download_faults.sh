@@ -62,4 +62,29 @@ for i in $(seq 100); do kill -0 "$LOAD_PID" 2> /dev/null || break; sleep 0.05; d
 wait "$LOAD_PID" || rc=$?
 [ "$rc" = 3 ] || { cat "$E2E_TMP/gone.out"; fail "srload on a card that went away exited $rc"; }
 grep -qF "the card went away" "$E2E_TMP/gone.out" || fail "no reason given"
+
+# ternasim stopped in the middle of a load: the load ends in time (the
+# time-out, or the socket's write bound), though every status test waits
+# for the stopped socket.
+python3 -c '
+for i in range(131072):
+    a = 16 * i
+    b = [20, a >> 16 & 255, a >> 8 & 255, a & 255] + [i & 255] * 16
+    print("S2" + "".join("%02X" % x for x in b) + "%02X" % (~sum(b) & 255))
+' > "$E2E_TMP/half.s28"
+"$SIM" --card "$E2E_TMP/stop.zic" --boards 1 --ram 2 > /dev/null &
+STOP_PID=$!
+E2E_PIDS+=($STOP_PID)
+for i in $(seq 100); do [ -S "$E2E_TMP/stop.zic" ] && break; sleep 0.05; done
+TERNA_ZIC=unix:$E2E_TMP/stop.zic "$SRLOAD" --timeout 2 "$E2E_TMP/half.s28" 300 > "$E2E_TMP/stopped.out" 2>&1 &
+LOAD_PID=$!
+sleep 0.2
+kill -STOP "$STOP_PID"
+for i in $(seq 300); do kill -0 "$LOAD_PID" 2> /dev/null || break; sleep 0.05; done
+kill -0 "$LOAD_PID" 2> /dev/null && { kill -CONT "$STOP_PID"; fail "srload --timeout 2 still waits after 15 s"; }
+rc=0
+wait "$LOAD_PID" || rc=$?
+kill -CONT "$STOP_PID"
+[ "$rc" = 3 ] || { cat "$E2E_TMP/stopped.out"; fail "srload on a stopped ternasim exited $rc"; }
+grep -qF ": load stopped" "$E2E_TMP/stopped.out" || { cat "$E2E_TMP/stopped.out" >&2; fail "no reason given"; }
 echo "download_faults e2e: ok"
