@@ -13,6 +13,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "host/logfile.h"
 #include "host/mng/confine.h"
 
 namespace con {
@@ -103,12 +104,12 @@ void conlog_attach(std::FILE* f) {
   conlog_close();
   lg.f = f;
   lg.owned = false;
-  g_pending_fd = fileno(f);
+  g_pending_fd = host::log_fd(f);
   host::files_protect(f);  // the board's file services never open it
 }
 
 int conlog_open(const char* path) {
-  std::FILE* f = std::fopen(path, "w");
+  std::FILE* f = host::log_open(path);
   if (!f) {
     std::fprintf(stderr, "can't open console log %s: %s\n", path, std::strerror(errno));
     return -1;

@@ -371,6 +371,14 @@ void CommFailure(int board) {
   }
 }
 
+void notice(const char* text) {
+  win.set_attr(highlight());
+  write_text("\n ");
+  write_text(text);
+  write_text("\n");
+  win.set_attr(kNormal);
+}
+
 int wait_key(char* key, bool alt_is_ctrl_l) {
   present();
   for (;;) {

@@ -66,6 +66,9 @@ void console_out(const std::uint8_t* data, int len);
 void legend_menu();
 void select_target();
 void CommFailure(int board);
+// A notice that needs no answer, highlighted in the console (a log that
+// cannot be written).
+void notice(const char* text);
 void release_check(int c1, int c2);
 // One pass over the boards; returns the number of packets handled.
 int board_pass();

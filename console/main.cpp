@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
   host::frontend.link_wait_keys = con::keys_while_waiting;
   host::frontend.close_screen = close_screen;
   host::frontend.fatal_out = fatal_out;
+  host::frontend.notice = con::notice;
   // The card is opened when the command line names a board on it.
   host::frontend.open_card = card::open_host_ports;
   con::argv_ = argv;

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "host/logfile.h"
 #include "host/mng.h"
 #include "host/mng/confine.h"
 #include "host/seam.h"
@@ -361,14 +362,17 @@ Claim claim_log(const char* name) {
   return c;
 }
 
-// The claimed log emptied and as a stream; nullptr with errno set.
-std::FILE* start_log(Claim& c) {
+// The claimed log emptied and as a stream that survives a full disk;
+// nullptr with errno set.
+std::FILE* start_log(Claim& c, const char* name) {
   if (c.fd < 0) {
     errno = c.open_errno;
     return nullptr;
   }
-  std::FILE* f = ::ftruncate(c.fd, 0) == 0 ? ::fdopen(c.fd, "w") : nullptr;
-  if (!f) {
+  std::FILE* f = nullptr;
+  if (::ftruncate(c.fd, 0) == 0) {
+    f = log_stream(c.fd, name);  // it takes the descriptor, also on failure
+  } else {
     const int e = errno;
     ::close(c.fd);
     errno = e;
@@ -393,14 +397,14 @@ void host_claim_logs() {
 
 void host_open_files(bool err_unbuffered) {
   host_claim_logs();
-  err_file = start_log(g_claim_err);
+  err_file = start_log(g_claim_err, "vexil.err");
   if (!err_file) {
     std::perror("open vexil.err");
     std::exit(1);
   }
   if (err_unbuffered) std::setvbuf(err_file, nullptr, _IONBF, 0);
   log_startup_warnings();
-  ev_file = start_log(g_claim_ev);
+  ev_file = start_log(g_claim_ev, "vexil.ev");
   if (!ev_file) std::perror("open vexil.ev");
   g_claimed = false;
 }
@@ -497,6 +501,7 @@ void goodbye() {
   for (int k = 0; k < kMaxBoards; ++k)
     if (args[k].flags & kInUse) pclose(k);
   if (frontend.close_screen) frontend.close_screen();
+  log_report_losses();
   std::exit(0);
 }
 

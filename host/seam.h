@@ -36,6 +36,9 @@ struct FrontEnd {
   // line names its first card board: 0, or -1 after a message on standard
   // error. Boards on serial lines alone need no card.
   int (*open_card)() = nullptr;
+  // A notice that needs no answer (a log that cannot be written): shown
+  // without stopping the work; null: it goes to standard error.
+  void (*notice)(const char* text) = nullptr;
   // Closing the screen at exit (win_lib_close or the console's restore).
   void (*close_screen)() = nullptr;
   // Command-line options of the windowed host.

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "debugger/ui.h"
 #include "debugger/vexil.h"
@@ -128,6 +129,9 @@ int main(int argc, char** argv) {
   dbg::install_frontend();
   protosw::install_frontend();
   host::frontend.close_screen = close_screen;
+  // A log in trouble is told in one popup once the link is quiet, as the
+  // board's own fault reports are: the work goes on meanwhile.
+  host::frontend.notice = [](const char* text) { session::board_fault((std::string(" ") + text + "  ").c_str(), false); };
   // Input recording and replay: gui.hst, and gui.scr at the end of a replay.
   host::frontend.record_start = [] { win::record_start(); };
   host::frontend.play_start = [](int mode) { win::play_start(std::int16_t(mode)); };

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/logfile.h"
 
 namespace host {
 namespace {
@@ -100,7 +101,7 @@ bool is_host_log(const struct stat& st) {
   std::FILE* const logs[] = {err_file, ev_file};
   auto same_as = [&](std::FILE* f) {
     struct stat o {};
-    return f && ::fstat(::fileno(f), &o) == 0 && same_file(st, o);
+    return f && ::fstat(log_fd(f), &o) == 0 && same_file(st, o);
   };
   return std::any_of(std::begin(logs), std::end(logs), same_as) ||
          std::any_of(protected_files.begin(), protected_files.end(), same_as);

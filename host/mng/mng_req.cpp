@@ -175,15 +175,23 @@ int read_bytes(MSG* m, std::FILE* f) {
   return r;
 }
 
+// A write the file took only in part (a full disk) failed: status 1 and
+// the system's error in err_info, never a confirmation of data that is not
+// there. The file keeps what it took.
+int write_failed(MSG* m, std::FILE* f) {
+  m->hdr.err_info = std::uint32_t(errno ? errno : EIO);
+  std::clearerr(f);
+  return 1;
+}
+
 int write_bytes(MSG* m, std::FILE* f) {
   const int n = fw_count(m);
-  int r = 0;
-  if (n == 0 || std::fwrite(fw_data(fw_of(m)), 1, std::size_t(n), f) == 0)
-    r = 1;
-  else
-    std::fflush(f);
   m->len = kFwHead;
-  return r;
+  if (n == 0) return 1;
+  errno = 0;
+  if (std::fwrite(fw_data(fw_of(m)), 1, std::size_t(n), f) != std::size_t(n) || std::fflush(f) != 0)
+    return write_failed(m, f);
+  return 0;
 }
 
 // Reads one line of at most 79 characters; a comment line is skipped whole.
@@ -339,8 +347,8 @@ int mng_fprintf(MSG* m) {
     n = want;
     warn("Warning: string too long (%.*s)\n", n, text);
   }
-  std::fwrite(text, 1, std::size_t(n), f);
-  std::fflush(f);
+  errno = 0;
+  if (std::fwrite(text, 1, std::size_t(n), f) != std::size_t(n) || std::fflush(f) != 0) return write_failed(m, f);
   return 0;
 }
 
@@ -350,9 +358,10 @@ int mng_fbin2hex(MSG* m) {
   if (!f) return 0;
   const std::uint8_t* d = fw_data(fw);
   const int n = fw_count(m);
+  errno = 0;
   for (int i = 0; i < n; ++i) std::fprintf(f, i % 16 == 15 ? "%.2x\n" : "%.2x ", d[i]);
   std::fputc('\n', f);
-  std::fflush(f);
+  if (std::fflush(f) != 0 || std::ferror(f)) return write_failed(m, f);
   return 0;
 }
 

@@ -2,7 +2,11 @@
 // description block the first time a (board, channel or module, dissector)
 // shows up, and one enhanced packet block per frame-carrying trace event.
 // Blocks are built in one buffer, in little-endian order (the section's
-// byte-order magic says so), and leave in one write followed by a flush.
+// byte-order magic says so), and leave in one write(2) of their own. A
+// block the disk cannot take whole is cut off again, so that the file ends
+// with a whole block and stays readable; the blocks it needs (section
+// header, interface descriptions) are written again before the next
+// packet, which says in a comment how many packets are missing before it.
 #include "host/mng/pcap.h"
 
 #include <algorithm>
@@ -10,7 +14,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string>
+#include <unistd.h>
 
+#include "host/logfile.h"
 #include "host/mng/confine.h"
 
 namespace host {
@@ -87,6 +94,7 @@ struct Interface {
   std::uint16_t id;
   std::uint8_t mode;  // the channel's mode (driver events; 0 for the others)
   const char* dissector;
+  char name[80];
 };
 
 // A block is built here before it leaves in one write: the largest is a
@@ -95,9 +103,17 @@ constexpr std::size_t kBlockRoom = 4096;
 
 struct PcapState {
   std::FILE* f = nullptr;
+  int fd = -1;
   bool owned = false;
+  std::string application;
   std::array<Interface, kMaxInterfaces> ifaces{};
   int n_ifaces = 0;
+  int described = 0;        // interfaces whose description is in the file
+  bool have_section = false;  // the section header is in the file
+  off_t good = 0;           // end of the last whole block
+  unsigned long missing = 0;  // packets lost since the last one written
+  int err = 0;
+  bool told = false;  // the user knows the trace is losing packets
   std::array<char, kBlockRoom> block{};
   std::size_t used = 0;
 };
@@ -139,28 +155,78 @@ void begin_block(std::uint32_t type) {
   put32(type);
   put32(0);  // total length, set by end_block
 }
-void end_block() {
+// Ends the block and writes it whole: true, or false with the file cut
+// back to its last whole block.
+bool end_block() {
   const std::uint32_t len = std::uint32_t(st.used + 4);
   set32(4, len);
   put32(len);
-  // One thread writes the trace: the stream's lock is left out.
-  fwrite_unlocked(st.block.data(), 1, st.used, st.f);
-  fflush_unlocked(st.f);
+  std::size_t done = 0;
+  while (done < st.used) {
+    const ssize_t w = ::write(st.fd, st.block.data() + done, st.used - done);
+    if (w > 0) {
+      done += std::size_t(w);
+      continue;
+    }
+    if (w < 0 && errno == EINTR) continue;
+    st.err = w < 0 ? errno : ENOSPC;
+    if (done > 0 && ::ftruncate(st.fd, st.good) == 0) ::lseek(st.fd, st.good, SEEK_SET);
+    return false;
+  }
+  st.good += off_t(done);
+  return true;
 }
 
-void write_section(const char* application) {
+bool write_section() {
   begin_block(kBlockSection);
   put32(kByteOrderMagic);
   put16(1);  // version 1.0
   put16(0);
   put32(0xFFFFFFFF);  // section length not given
   put32(0xFFFFFFFF);
-  if (application) option(kOptShbUserAppl, application);
+  if (!st.application.empty()) option(kOptShbUserAppl, st.application);
   option(kOptEnd, {});
-  end_block();
+  return st.have_section = end_block();
 }
 
-// The interface of an event, described the first time it is used. A full
+bool write_interface(int i) {
+  const Interface& f = st.ifaces[std::size_t(i)];
+  begin_block(kBlockInterface);
+  put16(kLinkUpperPdu);
+  put16(0);
+  put32(0);  // no snapshot length
+  option(kOptIfName, f.name);
+  option(kOptEnd, {});
+  return end_block();
+}
+
+// The section header and every interface description up to iface are in
+// the file (written again after a full disk took them).
+bool described(std::uint32_t iface) {
+  if (!st.have_section && !write_section()) return false;
+  while (st.described <= int(iface)) {
+    if (!write_interface(st.described)) return false;
+    ++st.described;
+  }
+  return true;
+}
+
+// The user hears of a full disk once, when it begins.
+void trouble() {
+  if (st.told) return;
+  st.told = true;
+  log_trouble(std::string("the trace cannot be written (") + std::strerror(st.err) +
+                  "): its packets are lost until there is room, and it will say how many",
+              nullptr);
+}
+
+void packet_lost() {
+  ++st.missing;
+  trouble();
+}
+
+// The interface of an event, added the first time it is used (described()
+// writes its description before its first packet). A full
 // table folds further ones into the first interface of the same board: the
 // packets keep their dissector, and their comments name the channel.
 std::uint32_t interface_of(int board, const EVENT_INFO* e, const PcapFrame& k) {
@@ -177,8 +243,8 @@ std::uint32_t interface_of(int board, const EVENT_INFO* e, const PcapFrame& k) {
       if (st.ifaces[std::size_t(i)].board == board) return std::uint32_t(i);
     return 0;
   }
-  st.ifaces[std::size_t(st.n_ifaces)] = Interface{board, e->src, e->id, mode, k.dissector};
-  char name[80];
+  Interface& f = st.ifaces[std::size_t(st.n_ifaces)];
+  f = Interface{board, e->src, e->id, mode, k.dissector, {}};
   if (e->src == kModDriver) {
     const char* proto = k.protocol ? "" : std::strcmp(k.dissector, "lapb") == 0 ? " LAPB" : " LAPD";
     // A mode without a name of its own is named by its number, so that two
@@ -189,17 +255,10 @@ std::uint32_t interface_of(int board, const EVENT_INFO* e, const PcapFrame& k) {
       std::snprintf(mode_text, sizeof mode_text, "mode %u", unsigned(e->dst));
       m = mode_text;
     }
-    std::snprintf(name, sizeof name, "board %d channel %u %s%s", board, unsigned(e->id), m, proto);
+    std::snprintf(f.name, sizeof f.name, "board %d channel %u %s%s", board, unsigned(e->id), m, proto);
   } else {
-    std::snprintf(name, sizeof name, "board %d %s id %u", board, k.protocol, unsigned(e->id));
+    std::snprintf(f.name, sizeof f.name, "board %d %s id %u", board, k.protocol, unsigned(e->id));
   }
-  begin_block(kBlockInterface);
-  put16(kLinkUpperPdu);
-  put16(0);
-  put32(0);  // no snapshot length
-  option(kOptIfName, name);
-  option(kOptEnd, {});
-  end_block();
   return std::uint32_t(st.n_ifaces++);
 }
 
@@ -232,7 +291,14 @@ void pcap_attach(std::FILE* f, const char* application) {
   st.f = f;
   st.owned = false;
   files_protect(f);  // the board's file services never open it
-  if (f) write_section(application);
+  if (!f) return;
+  // Blocks go to the descriptor itself: nothing waits in the stream.
+  std::fflush(f);
+  st.fd = ::fileno(f);
+  const off_t at = ::lseek(st.fd, 0, SEEK_CUR);
+  st.good = at > 0 ? at : 0;
+  st.application = application ? application : "";
+  if (!write_section()) trouble();
 }
 
 int pcap_open(const char* path, const char* application) {
@@ -249,9 +315,9 @@ int pcap_open(const char* path, const char* application) {
 void pcap_close() {
   files_unprotect(st.f);
   if (st.f && st.owned) std::fclose(st.f);
-  st.f = nullptr;
-  st.owned = false;
-  st.n_ifaces = 0;
+  if (st.f && st.missing > 0)
+    std::fprintf(stderr, "the trace: %lu packets lost at the end (%s)\n", st.missing, std::strerror(st.err));
+  st = PcapState{};
 }
 
 bool pcap_on() { return st.f != nullptr; }
@@ -264,6 +330,10 @@ void pcap_event(int board, const EVENT_INFO* e, int room, std::string_view entry
   const std::span<const std::uint8_t> frame(e->data, std::size_t(n));
   const PcapFrame k = pcap_classify(e, frame);
   const std::uint32_t iface = interface_of(board, e, k);
+  if (!described(iface)) {
+    packet_lost();
+    return;
+  }
 
   begin_block(kBlockPacket);
   put32(iface);
@@ -293,8 +363,24 @@ void pcap_event(int board, const EVENT_INFO* e, int room, std::string_view entry
   option(kOptComment, board_time);
   while (!entry.empty() && (entry.back() == '\n' || entry.back() == '\r')) entry.remove_suffix(1);
   if (!entry.empty()) option(kOptComment, entry.substr(0, kMaxComment));
+  if (st.missing > 0) {
+    char gap[128];
+    std::snprintf(gap, sizeof gap, "%lu %s missing before this one: the trace could not be written (%s)",
+                  st.missing, st.missing == 1 ? "packet" : "packets", std::strerror(st.err));
+    option(kOptComment, gap);
+  }
   option(kOptEnd, {});
-  end_block();
+  if (!end_block()) {
+    packet_lost();
+    return;
+  }
+  if (st.missing > 0) {
+    log_trouble("the trace: " + std::to_string(st.missing) + (st.missing == 1 ? " packet was" : " packets were") +
+                    " lost; the next packet's comment says so",
+                nullptr);
+    st.missing = 0;
+  }
+  st.told = false;
 }
 
 std::int64_t pcap_now_us() {

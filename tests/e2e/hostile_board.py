@@ -105,6 +105,13 @@ def trace_from(src, ident):
     return head + struct.pack(">H", len(event)) + event
 
 
+def frame_event(n):
+    """A channel driver's Transmit Request of a LAPB SABM on channel 1."""
+    event = struct.pack(">BBHHHIIH", 0x00, 0x00, 1, 0xC000, 0, 0x100 + n, 0, 2) + b"\x01\x3f" + bytes(30)
+    head = struct.pack(">HHBBHBBII", 0x0003, 1, 0x00, 0x80, 0, 0, 0, 0, 0)
+    return head + struct.pack(">H", len(event)) + event
+
+
 def wait_for_host(line):
     """The host has the pty open once it answers a console poll."""
     # The host may take a while on a busy machine (its legend menu first).
@@ -198,6 +205,22 @@ def main():
         for n, name in enumerate(["vexil.ev", "VEXIL.ERR", "VEXILbug.hst", "gui.hst", ".bashrc", "a/../.profile"]):
             status, handle = open_file(line, name, 30 + n, 0x7005)
             log(f"write {name} status {status} handle {handle}")
+    elif scenario == "phases":
+        # arg: a folder; frame events in three runs of 100, 300 and 200, each
+        # run after the file the test makes (go1, go2, go3) is there.
+        n = 0
+        for phase, count in enumerate([100, 300, 200], 1):
+            while not os.path.exists(os.path.join(arg, f"go{phase}")):
+                time.sleep(0.05)
+            for _ in range(count):
+                line.send(0x0003, frame_event(n))
+                n += 1
+                if n % 20 == 0:
+                    time.sleep(0.02)
+            # The last one is through once a console poll is answered behind it.
+            line.send(0x0100)
+            line.reply_to(0x0200, 5.0)
+            log(f"phase {phase} sent")
     elif scenario == "target":
         # Console output that names board 127 as the target.
         line.send(0x0200, b"\x89\x7fboard 127 asked\r\n")

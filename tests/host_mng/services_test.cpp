@@ -203,6 +203,26 @@ TEST_F(MngServices, WriteHexTextAndPrintGoToTheFile) {
   EXPECT_EQ(request(0x7006, words(h, 0)).status, 0);
 }
 
+// A write that the disk takes not (the file's descriptor is /dev/full
+// here) is a failure for the board, with the system's error.
+TEST_F(MngServices, WritesOnAFullDiskFailWithTheError) {
+  const std::uint32_t h = open(dir + "full.txt", 0x7005);
+  const int full = ::open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  ASSERT_GE(::dup2(full, ::fileno(host::mng_file(h))), 0);
+  ::close(full);
+  struct Case {
+    std::uint16_t type;
+    std::string data;
+  } cases[] = {{0x7009, std::string(990, 'x')}, {0x700D, std::string("text\0", 5)}, {0x700E, "\x01\x02"}};
+  for (const Case& c : cases) {
+    Reply r = request(c.type, fw(h, 1, 2, 0, c.data));
+    EXPECT_EQ(r.status, 1) << std::hex << c.type;
+    EXPECT_EQ(r.err_info, std::uint32_t(ENOSPC)) << std::hex << c.type;
+  }
+  EXPECT_EQ(request(0x7006, words(h, 0)).status, 0);
+}
+
 TEST_F(MngServices, ReadAndScanRepliesFitThePacket) {
   std::string big(2000, 'q');
   const std::uint32_t h = open(file("big.bin", big), 0x7003);
