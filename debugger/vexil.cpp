@@ -436,9 +436,11 @@ void check_debugger_screen() {
 
 namespace {
 // Takes what the board says up to its reply marker, with the echo awaited
-// before forgotten. A board that says nothing is given up after 101 passes;
-// each pass that found nothing waits a little, so that the passes span a
-// moment of the board's time rather than a moment of the host's. A board
+// before forgotten. A board that polls its console having said nothing is
+// at its prompt already (a program or a boot would talk first): the drain
+// ends there. A board that neither polls nor talks is given up after 101
+// passes; each pass that found nothing waits a little, so that the passes
+// span a moment of the board's time rather than a moment of the host's. A board
 // that talks but never shows its prompt keeps the drain going: after a
 // second F5 quits (and F8 aborts the board), as in a long command. A link
 // that fails ends it.
@@ -446,10 +448,12 @@ void drain_to_prompt() {
   check_echo(nullptr, 0);
   const std::int16_t start_i = board_out_i;
   int passes = 0;
+  host::console_polled = 0;  // a poll of an earlier pass says nothing of now
   session::wait_until({.done =
                            [&] {
-                             return host::debugger_ready ||
-                                    (++passes > 101 && board_out_i == start_i && !board_output_long);
+                             if (host::debugger_ready) return true;
+                             const bool quiet = board_out_i == start_i && !board_output_long;
+                             return quiet && (host::console_polled || ++passes > 101);
                            },
                        .wake = [] { return 2; }});
 }

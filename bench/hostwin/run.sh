@@ -64,8 +64,26 @@ for run in 1 2 3 4 5; do
   replies+=($(((t1 - t0) / 1000000)))
   stop_pane
 done
+# Start-up on a board that is already up (a ternasim board a host used
+# before): it says nothing, so only its prompt ends the drain.
+"$SIM" --card "$E2E_TMP/zic" --boards 1 > /dev/null & E2E_PIDS+=($!)
+for i in $(seq 100); do [ -S "$E2E_TMP/zic" ] && break; sleep 0.05; done
+up_starts=()
+for run in 0 1 2 3 4 5; do
+  start_pane bash --norc
+  sleep 0.3
+  t0=$(now)
+  keys "TERNA_ZIC=unix:$E2E_TMP/zic $HOSTWIN 300 0" Enter
+  wait_fast "VEXILBUG: READY"
+  t1=$(now)
+  [ "$run" = 0 ] || up_starts+=($(((t1 - t0) / 1000000)))  # run 0 reads the greeting
+  stop_pane
+done
+kill "${E2E_PIDS[-1]}"
 range() { printf '%s\n' "$@" | sort -n | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%d-%d ms", lo, hi }'; }
+median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 echo "start-up to the ready screen: $(range "${starts[@]}") (limit 300 ms; includes the shell starting the program)"
+echo "start-up on a ternasim board already up: $(range "${up_starts[@]}"); median ratio to the fresh built-in board $(awk -v a="$(median "${up_starts[@]}")" -v b="$(median "${starts[@]}")" 'BEGIN { printf "%.2f", a / b }') (aim <= 1.0)"
 echo "typed command to its reply on screen: $(range "${replies[@]}") (limit 50 ms; includes tmux and the monitor)"
 
 # The dump window, five runs: opened at 1000 (64 bytes), then paged on to

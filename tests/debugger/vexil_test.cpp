@@ -12,6 +12,7 @@
 #include "session/session.h"
 #include "dfixture.h"
 #include "host/host.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -260,3 +261,21 @@ TEST_F(Fields, FieldNotEmpty) {
 }
 
 }  // namespace
+
+// A board already at its prompt says nothing when a host starts on it: the
+// start-up drain ends at its first console poll, not after a fixed count
+// of passes; a board that greets is read up to its prompt first. Each pass
+// moves the board's time on by 2 ms (the tests' clock stands still).
+TEST_F(Output, StartUpDrainEndsAtThePromptOfABoardAlreadyUp) {
+  board();
+  const auto control_poll = session::sw.control_poll;
+  session::sw.control_poll = [](std::int16_t) { platform::advance_ms(2); return 0; };
+  dbg::clean_old_output();  // the fresh board's greeting, up to its prompt
+  EXPECT_TRUE(host::debugger_ready);
+  host::debugger_ready = 0;  // a host starting afresh on the same board
+  const std::int64_t began = platform::now_ms();
+  dbg::clean_old_output();
+  const std::int64_t took = platform::now_ms() - began;
+  session::sw.control_poll = control_poll;
+  EXPECT_LE(took, 2 * sim::kPollPaceMs) << "the drain went on for " << took << " ms of the board's time";
+}
