@@ -436,9 +436,9 @@ void check_debugger_screen() {
 
 namespace {
 // Takes what the board says up to its reply marker, with the echo awaited
-// before forgotten. A board that polls its console having said nothing is
-// at its prompt already (a program or a boot would talk first): the drain
-// ends there. A board that neither polls nor talks is given up after 101
+// before forgotten. A board that polls its console twice having said
+// nothing is at its prompt already (a program or a boot would talk between
+// the polls): the drain ends there. A board that neither polls nor talks is given up after 101
 // passes; each pass that found nothing waits a little, so that the passes
 // span a moment of the board's time rather than a moment of the host's. A board
 // that talks but never shows its prompt keeps the drain going: after a
@@ -447,13 +447,14 @@ namespace {
 void drain_to_prompt() {
   check_echo(nullptr, 0);
   const std::int16_t start_i = board_out_i;
-  int passes = 0;
+  int passes = 0, polls = 0;
   host::console_polled = 0;  // a poll of an earlier pass says nothing of now
   session::wait_until({.done =
                            [&] {
                              if (host::debugger_ready) return true;
                              const bool quiet = board_out_i == start_i && !board_output_long;
-                             return quiet && (host::console_polled || ++passes > 101);
+                             if (quiet && host::console_polled) ++polls;
+                             return quiet && (polls >= 2 || ++passes > 101);
                            },
                        .wake = [] { return 2; }});
 }
