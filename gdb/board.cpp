@@ -348,12 +348,9 @@ bool BoardTarget::stop_now(Stop& stop) {
   if (!running_) return false;
   interrupt();
   std::string ignored;
-  const int until = kCommandMs / 10;
-  for (int i = 0; i < until && running_; ++i) {
-    mon::turn(10);
-    if (poll(ignored, stop)) return true;
-  }
-  return false;
+  bool stopped = false;
+  mon::wait_for([&] { return stopped = poll(ignored, stop); }, kCommandMs);
+  return stopped;
 }
 
 int BoardTarget::monitor_command(std::string_view cmd, std::string& out) {

@@ -215,8 +215,7 @@ int listen_on(const char* spec, std::string& shown) {
 // The monitor is at its prompt before gdb's first question: what the board
 // said before is drained, and a program still running is stopped.
 void sync_monitor() {
-  const std::int64_t until = platform::now_ms() + 300;
-  while (platform::now_ms() < until) mon::turn(50);
+  mon::wait_for(nullptr, 300);
   std::vector<std::string> lines;
   if (mon::command("DC 0", lines, 2000) == mon::kDone) return;
   if (mon::link_failed()) return;

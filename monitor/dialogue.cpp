@@ -1,6 +1,8 @@
 // The command dialogue with the monitor, for front ends without windows.
 #include "monitor/dialogue.h"
 
+#include <algorithm>
+
 #include "host/host.h"
 #include "host/mng.h"
 #include "host/seam.h"
@@ -8,6 +10,7 @@
 #include "monitor/replies.h"
 #include "platform/clock.h"
 #include "platform/idle.h"
+#include "session/wait.h"
 
 namespace mon {
 
@@ -117,13 +120,27 @@ void start_command(std::string_view cmd) {
 
 bool link_failed() { return !host::board_configured(dialogue.board) || host::link_failed(dialogue.board, dialogue.failures); }
 
-bool turn(int max_ms) {
+namespace {
+
+// The held poll is answered once its time is up; until then the sleep ends in time for it.
+bool release_due_poll() {
   Dialogue& d = dialogue;
-  if (d.poll_held) {
-    const std::int64_t left = d.replied_at + d.hold_ms - platform::now_ms();
-    if (left <= 0) answer_held_poll();
-    else if (max_ms < 0 || left < max_ms) max_ms = int(left);
-  }
+  if (d.poll_held && platform::now_ms() - d.replied_at >= d.hold_ms) answer_held_poll();
+  return false;
+}
+
+int until_poll_due() {
+  const Dialogue& d = dialogue;
+  if (!d.poll_held) return -1;
+  return int(std::max<std::int64_t>(0, d.replied_at + d.hold_ms - platform::now_ms()));
+}
+
+}  // namespace
+
+bool turn(int max_ms) {
+  release_due_poll();
+  const int due = until_poll_due();
+  if (due >= 0 && (max_ms < 0 || due < max_ms)) max_ms = due;
   const unsigned long seen = host::packets_seen;
   host::com_loop(nullptr);
   if (host::packets_seen != seen) return true;
@@ -131,16 +148,29 @@ bool turn(int max_ms) {
   return false;
 }
 
-int wait_reply(int timeout_ms, bool (*leave)()) {
-  const std::int64_t until = platform::now_ms() + timeout_ms;
-  while (!dialogue.ready) {
-    if (link_failed()) return kLinkFailed;
-    if (leave && leave()) return kLeft;
-    const std::int64_t left = until - platform::now_ms();
-    if (left <= 0) return kTimedOut;
-    turn(int(left));
+int wait_for(const std::function<bool()>& done, int timeout_ms) {
+  session::Wait w;
+  w.done = done;
+  w.board = dialogue.board;
+  w.since = long(dialogue.failures);
+  w.max_ms = timeout_ms;
+  w.step = release_due_poll;
+  w.wake = until_poll_due;
+  // No terminal and no control menu here: the caller's gdb is the user.
+  w.control = false;
+  w.keys = false;
+  switch (session::wait_until(w)) {
+    case session::Ended::Done: return kDone;
+    case session::Ended::TimedOut: return kTimedOut;
+    default: return kLinkFailed;
   }
-  return kDone;
+}
+
+int wait_reply(int timeout_ms, bool (*leave)()) {
+  bool left = false;
+  const int rc = wait_for([&] { return dialogue.ready || (leave && (left = leave())); }, timeout_ms);
+  if (rc == kDone && left && !dialogue.ready) return kLeft;
+  return rc;
 }
 
 int command(std::string_view cmd, std::vector<std::string>& lines, int timeout_ms) {

@@ -5,6 +5,7 @@
 // through the host's polling pass, sleeping in the idle wait.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,10 +44,14 @@ void start_command(std::string_view cmd);
 // Results of the waits.
 constexpr int kDone = 0, kLinkFailed = -1, kTimedOut = -2, kLeft = -3;
 
-// One turn of the polling pass; sleeps up to max_ms when it found nothing
-// (-1: until a descriptor or the board's next event). true when a packet came.
+// One turn of a front end's own loop: the polling pass, then a sleep of up
+// to max_ms when it found nothing (-1: until a descriptor or the board's
+// next event). true when a packet came.
 bool turn(int max_ms);
-// Turns until the reply marker came, the link failed, timeout_ms passed,
+// The suite's wait (session::wait_until) for done(), on the target board's
+// link, at most timeout_ms (-1: no bound): kDone, kLinkFailed or kTimedOut.
+int wait_for(const std::function<bool()>& done, int timeout_ms);
+// Waits until the reply marker came, the link failed, timeout_ms passed,
 // or leave() (if given) asked to stop waiting.
 int wait_reply(int timeout_ms, bool (*leave)() = nullptr);
 // A command and its reply, as lines without the prompt line.
