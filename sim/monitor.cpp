@@ -8,8 +8,15 @@
 
 #include "sim/asm.h"
 #include "sim/disasm.h"
+#include "sim/monitor_text.h"
 
 namespace sim {
+using montext::hex8;
+using montext::split_args;
+using montext::trim;
+using montext::upper;
+using montext::words_of;
+using montext::Args;
 namespace {
 
 constexpr std::uint16_t kSrS = 0x2000;
@@ -59,61 +66,10 @@ std::string sr_mnemonic(std::uint32_t sr) {
   return m;
 }
 
-std::string hex8(std::uint32_t v) {
-  char b[12];
-  std::snprintf(b, sizeof b, "%08X", unsigned(v));
-  return b;
-}
-
-std::string upper(std::string_view s) {
-  std::string r;
-  for (char c : s) r += char(std::toupper(static_cast<unsigned char>(c)));
-  return r;
-}
-
-std::string trim(std::string_view s) {
-  const auto a = s.find_first_not_of(" \t");
-  if (a == std::string_view::npos) return {};
-  const auto b = s.find_last_not_of(" \t");
-  return std::string(s.substr(a, b - a + 1));
-}
-
-// Splits "addr:count;OPT" into its parts (any may be empty).
-struct Args {
-  std::string first, count, option;
-};
-Args split_args(const std::string& s) {
-  Args a;
-  std::string head = s;
-  if (auto semi = head.find(';'); semi != std::string::npos) {
-    a.option = upper(trim(head.substr(semi + 1)));
-    head.resize(semi);
-  }
-  if (auto colon = head.find(':'); colon != std::string::npos) {
-    a.count = trim(head.substr(colon + 1));
-    head.resize(colon);
-  }
-  a.first = trim(head);
-  return a;
-}
-
-std::vector<std::string> words_of(const std::string& s) {
-  std::vector<std::string> w;
-  std::string cur;
-  for (char c : s) {
-    if (c == ' ' || c == '\t') {
-      if (!cur.empty()) w.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  if (!cur.empty()) w.push_back(cur);
-  return w;
-}
-
-constexpr const char* kCommands[] = {"RD", "RS", "OF", "BR", "NOBR", "MD", "MM", "M", "MS", "MA", "NOMA", "MAL",
-                                     "NOMAL", "MALS", "DC", "GO", "G", "GD", "GN", "GT", "T", "HE", "470SW"};
+constexpr const char* kCommands[] = {"RD", "RS", "RM", "OF", "BR", "NOBR", "MD", "MM", "M", "MS", "MA", "NOMA",
+                                     "MAE", "MAL", "NOMAL", "MALS", "DC", "GO", "G", "GD", "GN", "GT", "T", "TC",
+                                     "TT", "BC", "BF", "BM", "BS", "BV", "DU", "LO", "VE", "SD", "RESET", "HE",
+                                     "470SW", "MT"};
 
 bool is_command(const std::string& word) {
   return std::find_if(std::begin(kCommands), std::end(kCommands), [&](const char* c) { return word == c; }) !=
@@ -133,8 +89,31 @@ constexpr const char* kHelp[] = {
     "MD   addr[:n][;DI] Memory display          MM addr[;DI] Memory modify",
     "MS   addr data     Memory set              OF [rN[;A]]  Offset registers",
     "RD                 Register display        RS reg value Register set",
+    "RM   [reg]         Register modify         TC [count]   Trace to change of flow",
+    "TT   addr          Trace to temporary break  MAE name   Macro edit",
+    "BC   range dest    Block compare           BM range dest  Block move",
+    "BF   range data    Block fill              BS range data  Block search",
+    "BV   range data    Block verify            (range: start end, or start:count)",
+    "DU   range         Dump S-records          LO [offset]  Load S-records",
+    "VE   [offset]      Verify S-records        SD           Switch directory",
+    "RESET [W|C]        Warm (W) or cold (C) reset",
     "470SW              Start the protocol software",
 };
+
+// The diagnostics directory (SD): its own commands in front of the
+// debugger's.
+constexpr const char* kDiagHelp[] = {
+    "MT   range         Memory test (every byte, patterns 55 and AA, kept)",
+    "SD                 Back to the debugger directory",
+    "HE                 This list; the debugger's commands work here too",
+};
+constexpr char kDiagPrompt[] = "VEXILdiag>";
+
+// RM walks the registers in the order of the register display.
+constexpr const char* kRegOrder[] = {"PC", "SR", "VBR", "SFC", "DFC", "USP", "SSP", "D0", "D1", "D2", "D3", "D4",
+                                     "D5", "D6", "D7", "A0", "A1", "A2", "A3", "A4", "A5", "A6", "A7"};
+constexpr int kRegCount = int(std::size(kRegOrder));
+constexpr long kFlowSliceSteps = 20000;  // single steps of TC/TT in one slice
 
 }  // namespace
 
@@ -177,6 +156,9 @@ void Monitor::on_reset(std::int64_t now_ms) {
   auto_reg_ = 7;
   macros_.clear();
   macro_listing_ = false;
+  diagnostics_ = false;
+  have_flow_target_ = false;
+  unpaged_ = false;
   regs_ = reset_state(*mem_);
   sign_on_at_ = now_ms + kSignOnDelayMs;
 }
@@ -249,7 +231,7 @@ void Monitor::on_input(std::string_view bytes, std::int64_t now_ms) {
         line_.pop_back();
         echo += "\b \b";
       }
-    } else if ((std::isprint(static_cast<unsigned char>(c)) || c == '\t') && line_.size() < 132) {
+    } else if ((std::isprint(static_cast<unsigned char>(c)) || c == '\t') && line_.size() < (mode_ == Mode::Load ? kMaxLoadLine : kMaxLine)) {
       line_ += c;
       echo += c;
     }
@@ -284,7 +266,8 @@ void Monitor::dispatch(const std::string& text) {
     return;
   }
   if (mode_ == Mode::MacroDef) return macro_def_line(text);
-  if (mode_ != Mode::Command && trim(text) == ".") {  // "." ends the memory and offset dialogues
+  if (mode_ == Mode::Load) return load_line(text);
+  if (mode_ != Mode::Command && trim(text) == ".") {  // "." ends the memory, register, macro and offset dialogues
     mode_ = Mode::Command;
     return;
   }
@@ -292,6 +275,8 @@ void Monitor::dispatch(const std::string& text) {
     case Mode::MemModify: return mem_modify_line(text);
     case Mode::LineAsm: return line_asm_line(text);
     case Mode::OffsetEdit: return offset_line(text);
+    case Mode::RegModify: return reg_modify_line(text);
+    case Mode::MacroEdit: return macro_edit_line(text);
     default:
       if (!trim(text).empty()) execute(text);
       return;
@@ -311,7 +296,9 @@ void Monitor::drain() {
 }
 
 void Monitor::end_reply() {
-  const std::size_t n = std::min<std::size_t>(pending_.size(), kPageLines);
+  if (sign_on_at_ >= 0) return;  // a reset: the banner and the prompt come later
+  const std::size_t n = unpaged_ ? pending_.size() : std::min<std::size_t>(pending_.size(), kPageLines);
+  unpaged_ = false;
   std::string text;
   for (std::size_t i = 0; i < n; ++i) text += pending_[i] + "\r\n";
   pending_.erase(pending_.begin(), pending_.begin() + long(n));
@@ -344,9 +331,24 @@ std::string Monitor::sub_prompt() const {
     }
     case Mode::LineAsm: return hex8(cursor_) + "? ";
     case Mode::OffsetEdit: return offset_entry(of_reg_) + "? ";
+    case Mode::RegModify: {
+      std::uint32_t v = 0;
+      register_value(kRegOrder[rm_reg_], v);
+      const std::string name = kRegOrder[rm_reg_];
+      const int digits = name == "SR" ? 4 : name == "SFC" || name == "DFC" ? 1 : 8;
+      std::snprintf(b, sizeof b, "%-3s =%0*X? ", name.c_str(), digits, unsigned(v));
+      return b;
+    }
+    case Mode::MacroEdit: {
+      auto it = std::find_if(macros_.begin(), macros_.end(), [&](const auto& m) { return m.first == defining_; });
+      const bool at_line = it != macros_.end() && macro_edit_at_ < it->second.size();
+      std::snprintf(b, sizeof b, "%02u ", unsigned(macro_edit_at_ + 1));
+      return std::string(b) + (at_line ? it->second[macro_edit_at_] + "? " : "? ");
+    }
+    case Mode::Load: return "";
     case Mode::Command: break;
   }
-  return kPrompt;
+  return diagnostics_ ? kDiagPrompt : kPrompt;
 }
 
 void Monitor::unknown(const std::string& word) { line("*** Unknown Command: " + word + " ***"); }
@@ -375,6 +377,19 @@ void Monitor::execute(const std::string& text) {
   if (word == "GO" || word == "G" || word == "GD" || word == "GN" || word == "GT" || word == "T")
     return cmd_go(word, args);
   if (word == "HE") return cmd_help();
+  if (word == "RM") return cmd_rm(args);
+  if (word == "MAE") return cmd_mae(args);
+  if (word == "TC" || word == "TT") return cmd_trace_flow(word, args);
+  if (word == "BC") return cmd_bc(args);
+  if (word == "BF") return cmd_bf(args);
+  if (word == "BM") return cmd_bm(args);
+  if (word == "BS") return cmd_bs(args);
+  if (word == "BV") return cmd_bv(args);
+  if (word == "DU") return cmd_du(args);
+  if (word == "LO" || word == "VE") return cmd_lo(args, word == "VE");
+  if (word == "SD") return cmd_sd();
+  if (word == "RESET") return cmd_reset(args);
+  if (word == "MT" && diagnostics_) return cmd_mt(args);
   if (word == "470SW" && start_protocol_software()) return;
   if (run_macro(word, args)) return;
   unknown(word);
@@ -479,22 +494,44 @@ void Monitor::cmd_rs(const std::string& args) {
   std::string rest = args.substr(args.find(w[0]) + w[0].size());
   std::uint32_t v;
   if (!eval(rest, v, false)) return line("Invalid Expression: " + trim(rest));
-  Regs& r = regs_;
-  const bool s = r.sr & kSrS;
-  char b[64];
   if (name.size() == 2 && name[0] == 'R' && name[1] >= '0' && name[1] <= '7') {
     const int n = name[1] - '0';
     if (n == 7) return line("r7 is always 0");
     offsets_[n] = v;
     return line(offset_entry(n));
   }
+  if (std::string e = set_register(name, v); !e.empty()) return line(e == "?" ? "Invalid Register: " + w[0] : e);
+  char b[64];
+  std::snprintf(b, sizeof b, "%-3s =%08X", name.c_str(), unsigned(v));
+  line(b);
+}
+
+bool Monitor::register_value(const std::string& name, std::uint32_t& v) const {
+  const Regs& r = regs_;
+  if (name == "PC") v = r.pc;
+  else if (name == "SR") v = r.sr;
+  else if (name == "VBR") v = r.vbr;
+  else if (name == "SFC") v = r.sfc;
+  else if (name == "DFC") v = r.dfc;
+  else if (name == "USP") v = r.sr & kSrS ? r.usp : r.a[7];
+  else if (name == "SSP") v = r.sr & kSrS ? r.a[7] : r.ssp;
+  else if (name.size() == 2 && (name[0] == 'D' || name[0] == 'A') && name[1] >= '0' && name[1] <= '7')
+    v = (name[0] == 'D' ? r.d : r.a)[name[1] - '0'];
+  else return false;
+  return true;
+}
+
+// "" when set; "?" for a name that is no register; else the complaint.
+std::string Monitor::set_register(const std::string& name, std::uint32_t v) {
+  Regs& r = regs_;
+  const bool s = r.sr & kSrS;
   if (name == "PC") r.pc = v;
   else if (name == "SR") {
     r.sr = v & 0xEFFF;  // no master stack
     r.a[7] = r.sr & kSrS ? r.ssp : r.usp;
   } else if (name == "VBR") r.vbr = v;
   else if (name == "SFC" || name == "DFC") {
-    if (v > 7) return line("Invalid Value: " + name + " takes 0 to 7");
+    if (v > 7) return "Invalid Value: " + name + " takes 0 to 7";
     (name == "SFC" ? r.sfc : r.dfc) = v;
   } else if (name == "USP" || name == "SSP") {
     (name == "USP" ? r.usp : r.ssp) = v;
@@ -504,10 +541,36 @@ void Monitor::cmd_rs(const std::string& args) {
     (name[0] == 'D' ? r.d : r.a)[n] = v;
     if (name == "A7") (s ? r.ssp : r.usp) = v;
   } else {
-    return line("Invalid Register: " + w[0]);
+    return "?";
   }
-  std::snprintf(b, sizeof b, "%-3s =%08X", name.c_str(), unsigned(v));
-  line(b);
+  return "";
+}
+
+void Monitor::cmd_rm(const std::string& args) {
+  const std::string name = upper(trim(args));
+  int k = 0;
+  if (!name.empty()) {
+    while (k < kRegCount && name != kRegOrder[k]) ++k;
+    if (k == kRegCount) return line("Invalid Register: " + trim(args));
+  }
+  rm_reg_ = k;
+  mode_ = Mode::RegModify;
+}
+
+// One answer at RM's prompt: a value sets the register, "^" goes back,
+// Enter keeps it; after A7 comes PC again.
+void Monitor::reg_modify_line(const std::string& text) {
+  const std::string t = trim(text);
+  if (t == "^") {
+    rm_reg_ = (rm_reg_ + kRegCount - 1) % kRegCount;
+    return;
+  }
+  if (!t.empty()) {
+    std::uint32_t v;
+    if (!eval(t, v, false)) return line("Invalid Expression: " + t);
+    if (std::string e = set_register(kRegOrder[rm_reg_], v); !e.empty()) return line(e);
+  }
+  rm_reg_ = (rm_reg_ + 1) % kRegCount;
 }
 
 std::string Monitor::offset_entry(int r) const {
@@ -786,11 +849,72 @@ void Monitor::macro_def_line(const std::string& text) {
     if (it != macros_.end() && it->second.empty()) macros_.erase(it);  // nothing defined
     return;
   }
+  if (!macro_line_ok(t)) return;
+  if (it != macros_.end()) it->second.push_back(t);
+}
+
+bool Monitor::macro_line_ok(const std::string& t) {
   const std::string word = upper(t.substr(0, t.find_first_of(" \t;")));
   const bool known = is_command(word) ||
                      std::any_of(macros_.begin(), macros_.end(), [&](const auto& m) { return m.first == word; });
-  if (!known) return unknown(word);
-  if (it != macros_.end()) it->second.push_back(t);
+  if (!known) unknown(word);
+  return known;
+}
+
+void Monitor::cmd_mae(const std::string& args) {
+  const std::string name = upper(trim(args));
+  if (name.empty()) return line("Usage: MAE name");
+  auto it = std::find_if(macros_.begin(), macros_.end(), [&](const auto& m) { return m.first == name; });
+  if (it == macros_.end()) return line("Macro Not Found: " + name);
+  defining_ = name;
+  macro_edit_at_ = 0;
+  mode_ = Mode::MacroEdit;
+}
+
+// One answer at a line of MAE: a text replaces the line, "+text" puts a line
+// in front of it, "-" deletes it, "^" goes back, Enter keeps it; behind the
+// last line a text is added and Enter ends the edit.
+void Monitor::macro_edit_line(const std::string& text) {
+  auto it = std::find_if(macros_.begin(), macros_.end(), [&](const auto& m) { return m.first == defining_; });
+  if (it == macros_.end()) {
+    mode_ = Mode::Command;
+    return;
+  }
+  auto& body = it->second;
+  const std::string t = trim(text);
+  const bool at_line = macro_edit_at_ < body.size();
+  const auto at = body.begin() + long(macro_edit_at_);
+  if (t.empty()) {
+    if (at_line) {
+      ++macro_edit_at_;
+      return;
+    }
+    mode_ = Mode::Command;
+  } else if (t == "^") {
+    if (macro_edit_at_ > 0) --macro_edit_at_;
+    return;
+  } else if (t == "-") {
+    if (at_line) body.erase(at);
+    if (!body.empty()) return;
+  } else if (t[0] == '+') {
+    const std::string l = trim(t.substr(1));
+    if (!l.empty() && macro_line_ok(l)) {
+      body.insert(at, l);
+      ++macro_edit_at_;
+    }
+    return;
+  } else {
+    if (!macro_line_ok(t)) return;
+    if (at_line) *at = t;
+    else body.push_back(t);
+    ++macro_edit_at_;
+    return;
+  }
+  if (body.empty()) {
+    line("Macro Deleted: " + defining_);
+    macros_.erase(it);
+    mode_ = Mode::Command;
+  }
 }
 
 void Monitor::cmd_noma(const std::string& args) {
@@ -852,7 +976,33 @@ void Monitor::cmd_dc(const std::string& args) {
 }
 
 void Monitor::cmd_help() {
-  for (const char* h : kHelp) line(h);
+  if (diagnostics_)
+    for (const char* h : kDiagHelp) line(h);
+  else
+    for (const char* h : kHelp) line(h);
+}
+
+void Monitor::cmd_sd() { diagnostics_ = !diagnostics_; }
+
+// RESET W (or RESET alone) restarts the monitor and keeps what the user set
+// up in it (breakpoints, offset registers, macros); RESET C clears that as
+// the board's own reset does. Memory stays in both.
+void Monitor::cmd_reset(const std::string& args) {
+  const std::string o = upper(trim(args));
+  if (!o.empty() && o != "W" && o != "C") return line("Invalid Option: " + o);
+  const auto bps = bps_;
+  const auto macros = macros_;
+  const bool listing = macro_listing_;
+  const int auto_reg = auto_reg_;
+  std::uint32_t offsets[8];
+  std::copy(std::begin(offsets_), std::end(offsets_), offsets);
+  on_reset(input_ms_);
+  if (o == "C") return;
+  bps_ = bps;
+  macros_ = macros;
+  macro_listing_ = listing;
+  auto_reg_ = auto_reg;
+  std::copy(std::begin(offsets), std::end(offsets), offsets_);
 }
 
 // ---- running ----
@@ -888,6 +1038,24 @@ void Monitor::cmd_go(const std::string& word, const std::string& args) {
   start(Run::Go, 0);
 }
 
+// TC [count]: single steps until the count-th change of flow (a branch
+// taken, jump, call, return, exception); TT addr: single steps until the PC
+// is at addr. Breakpoints do not stop them; both end with the registers.
+void Monitor::cmd_trace_flow(const std::string& word, const std::string& args) {
+  if (!cpu().ok()) return line("Processor not available");
+  have_temp_ = false;
+  use_breakpoints_ = false;
+  have_flow_target_ = word == "TT";
+  std::int64_t n = 1;
+  if (have_flow_target_) {
+    if (args.empty()) return line("Usage: TT address");
+    if (!address_arg(args, flow_target_)) return;
+  } else if (!args.empty() && (!parse_number(args, n) || n <= 0 || n > kMaxTraceCount)) {
+    return line("Invalid Count: " + args);
+  }
+  start(Run::Flow, long(n));
+}
+
 void Monitor::start(Run kind, long traces) {
   if (!cpu().ok()) return line("Processor not available");
   run_ = kind;
@@ -910,13 +1078,27 @@ void Monitor::step(std::int64_t now_ms) {
   output_in_slice_ = 0;
   // A slice also ends when the program has written a few packets' worth:
   // the board sends them before it steps again.
+  if (run_ == Run::Flow) budget = kFlowSliceSteps;
   while (running_ && budget > 0 && output_in_slice_ < kSliceOutput) {
-    const long slice = run_ == Run::Trace ? 1 : budget;
+    const long slice = run_ == Run::Go ? budget : 1;
+    std::uint32_t next_pc = 0;  // where the PC goes without a change of flow
+    if (run_ == Run::Flow) {
+      const std::uint32_t pc = c.regs().pc;
+      next_pc = pc + disassemble(*mem_, pc).length;
+    }
     const RunResult r = c.run(slice, break_addresses(), skip_breakpoint_);
     skip_breakpoint_ = false;
     budget -= std::max(1L, r.executed);
     switch (r.why) {
       case Stop::Budget:
+        if (run_ == Run::Flow) {
+          const std::uint32_t pc = c.regs().pc;
+          if (have_flow_target_ ? pc == flow_target_ : pc != next_pc && --traces_left_ <= 0) {
+            have_flow_target_ = false;
+            stop("");
+          }
+          break;
+        }
         if (run_ == Run::Trace && --traces_left_ > 0) {
           regs_ = c.regs();
           register_display();  // a display per step, all sent when the trace ends

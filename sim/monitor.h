@@ -46,6 +46,8 @@ constexpr char kBanner[] = "VEXIL Monitor/Debugger Release 1.0 (simulated TERNA 
 constexpr char kPagePrompt[] = "Press \"RETURN\" to continue";
 constexpr int kSignOnDelayMs = 30;  // the board is quiet for a while after reset
 constexpr int kPageLines = 20;
+constexpr std::size_t kMaxLine = 132;      // characters of a typed line
+constexpr std::size_t kMaxLoadLine = 520;  // of a line LO or VE takes: a whole S-record
 constexpr int kMaxBreakpoints = 8;
 constexpr int kMacroNameLen = 8;  // a macro's list header is "MACRO " and the name
 constexpr long kMaxTraceCount = 0x1000;
@@ -90,8 +92,25 @@ class Monitor : public Console {
   }
 
  private:
-  enum class Mode { Command, Paging, MacroDef, MemModify, LineAsm, OffsetEdit };
-  enum class Run { Go, Trace };
+  enum class Mode { Command, Paging, MacroDef, MemModify, LineAsm, OffsetEdit, RegModify, MacroEdit, Load };
+  // Go: at full speed; Trace: a register display per instruction; Flow:
+  // single steps until a change of flow (TC) or an address (TT).
+  enum class Run { Go, Trace, Flow };
+
+  // A block of memory from the arguments "start end" (end included) or
+  // "start:count" (count in bytes), the words behind it, the unit of ;B ;W ;L.
+  struct Block {
+    std::uint32_t start = 0, length = 0;
+    std::vector<std::string> rest;
+    int unit = 2;
+  };
+  // S-records taken from the console by LO (load) or VE (verify).
+  struct Loading {
+    bool verify = false;
+    std::uint32_t offset = 0;
+    unsigned lines = 0, bad = 0;
+    std::uint64_t bytes = 0, differences = 0;
+  };
 
   void dispatch(const std::string& text);
   void drain();      // runs queued macro lines, then ends the reply
@@ -114,12 +133,36 @@ class Monitor : public Console {
   void cmd_go(const std::string& word, const std::string& args);
   void cmd_help();
   bool run_macro(const std::string& word, const std::string& args);
+  void cmd_rm(const std::string& args);
+  void cmd_mae(const std::string& args);
+  void cmd_reset(const std::string& args);
+  void cmd_sd();
+  void cmd_mt(const std::string& args);
+  void cmd_trace_flow(const std::string& word, const std::string& args);
+
+  // Block and S-record commands (monitor_blocks.cpp).
+  bool block_args(const std::string& word, const std::string& args, std::size_t words_behind, bool unit, Block& b);
+  bool pattern_arg(const std::string& text, int unit, std::vector<std::uint8_t>& bytes);
+  void difference(const std::string& text, std::uint64_t& count);
+  void differences_end(std::uint64_t count);
+  void cmd_bc(const std::string& args);
+  void cmd_bf(const std::string& args);
+  void cmd_bm(const std::string& args);
+  void cmd_bs(const std::string& args);
+  void cmd_bv(const std::string& args);
+  void cmd_du(const std::string& args);
+  void cmd_lo(const std::string& args, bool verify);
+  void load_line(const std::string& text);
+  void load_end(const char* how);
 
   // Sub-dialogues.
   void mem_modify_line(const std::string& text);
   void line_asm_line(const std::string& text);
   void offset_line(const std::string& text);
   void macro_def_line(const std::string& text);
+  void reg_modify_line(const std::string& text);
+  void macro_edit_line(const std::string& text);
+  bool macro_line_ok(const std::string& text);  // a known command or macro; else reported
 
   // Running.
   Cpu& cpu();
@@ -135,6 +178,9 @@ class Monitor : public Console {
   void dump(std::uint32_t address, std::uint32_t words);
   void list_breakpoints();
   std::string offset_entry(int r) const;
+  // A register by its RD name: its value, or set it (an error text, or "").
+  bool register_value(const std::string& name, std::uint32_t& value) const;
+  std::string set_register(const std::string& name, std::uint32_t value);
   std::vector<std::uint32_t> break_addresses() const;
 
   std::unique_ptr<Memory> own_memory_;  // until a board attaches its own
@@ -162,6 +208,8 @@ class Monitor : public Console {
   std::size_t output_in_slice_ = 0;
   bool have_temp_ = false;
   std::uint32_t temp_bp_ = 0;
+  bool have_flow_target_ = false;  // TT: the address to trace to
+  std::uint32_t flow_target_ = 0;
 
   std::vector<Breakpoint> bps_;
   std::uint32_t offsets_[8]{};
@@ -169,6 +217,11 @@ class Monitor : public Console {
   std::vector<std::pair<std::string, std::vector<std::string>>> macros_;
   std::string defining_;
   bool macro_listing_ = false;
+  std::size_t macro_edit_at_ = 0;  // MAE: the line being edited (defining_ names the macro)
+  int rm_reg_ = 0;                 // RM: the register being modified
+  Loading load_;
+  bool diagnostics_ = false;  // SD: the diagnostics directory
+  bool unpaged_ = false;      // this reply is sent whole (DU)
 
   // Sub-dialogue and repeat state.
   std::uint32_t cursor_ = 0;  // MM address

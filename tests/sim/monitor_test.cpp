@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -31,14 +33,23 @@ class MonitorTest : public ::testing::Test {
   // Sends one line; runs the board until the monitor waits for input again.
   // Answers the reply's lines without echo, prompt or marker; the last
   // (unfinished) line goes to `tail`.
-  std::vector<std::string> send(const std::string& cmd) {
+  std::vector<std::string> send(const std::string& cmd) { return send_to(mon, cmd); }
+  // The same to another board's monitor, whose output comes here too.
+  std::vector<std::string> send_to(sim::Monitor& m, const std::string& cmd) {
     chunks.clear();
-    mon.on_input(cmd + "\r", now);
-    run();
+    m.on_input(cmd + "\r", now);
+    for (int i = 0; i < 10000 && m.running(); ++i) m.step(now += 1);
     return reply();
   }
   void run() {
     for (int i = 0; i < 10000 && mon.running(); ++i) mon.step(now += 1);
+  }
+  // A second board's monitor on its own memory, signed on.
+  void start_other(sim::Monitor& m, sim::Memory& memory) {
+    m.attach_memory(memory);
+    m.emit = [this](std::string_view s) { chunks.emplace_back(s); };
+    m.on_reset(0);
+    m.step(1000);
   }
   std::vector<std::string> reply() {
     EXPECT_FALSE(chunks.empty());
@@ -565,6 +576,227 @@ TEST_F(MonitorTest, LoadWithStartRunsTheProgram) {
   EXPECT_EQ(mon.regs().d[3], 0x33u);
   EXPECT_NE(all_output().find("Effective address: 00004000"), std::string::npos);
   EXPECT_TRUE(all_output().ends_with("VEXILbug>Q\b \b"));
+}
+
+// The commands of the help's block, register, macro, S-record and other
+// groups, in one session: each reply compared whole, errors included.
+TEST_F(MonitorTest, HelpCommandsReplyInTheMonitorsStyle) {
+  struct Case {
+    const char* cmd;
+    std::vector<std::string> lines;
+    const char* tail;
+  };
+  const std::string nops = "00003100  4E71 4E71 4E71 4E71 4E71 4E71 4E71 4E71  NqNqNqNqNqNqNqNq";
+  const Case cases[] = {
+      {"MS 3000 'ABCDEFGH'", {}, "VEXILbug>"},
+      // Block fill, verify, move, compare, search.
+      {"BF 3100 310F 4E71", {}, "VEXILbug>"},
+      {"MD 3100:8", {nops}, "VEXILbug>"},
+      {"BF 3110:3 41;B", {}, "VEXILbug>"},
+      {"BV 3110:3 41;B", {"No Differences"}, "VEXILbug>"},
+      {"BV 3100:3 4E70", {"00003101=71  expected 70", "&1 Difference"}, "VEXILbug>"},
+      {"BM 3000:8 3200", {}, "VEXILbug>"},
+      {"BC 3000 3007 3200", {"No Differences"}, "VEXILbug>"},
+      {"MS 3203 'x'", {}, "VEXILbug>"},
+      {"BC 3000:8 3200", {"00003003=44  00003203=78", "&1 Difference"}, "VEXILbug>"},
+      {"BM 3000:4 3001", {}, "VEXILbug>"},  // overlapping, upwards
+      {"MD 3000:4", {"00003000  4141 4243 4446 4748                      AABCDFGH"}, "VEXILbug>"},
+      {"BS 3000:100 'CD'", {"Found at 00003003"}, "VEXILbug>"},
+      {"BS 3100:4 4E71", {"Found at 00003100", "Found at 00003102"}, "VEXILbug>"},
+      {"BS 3000:10 'zz'", {"Not Found"}, "VEXILbug>"},
+      {"BF 3000", {"Usage: BF start end|start:count data[;B|;W|;L]"}, "VEXILbug>"},
+      {"BF 3010 3000 1", {"Invalid Range: 00003010 00003000"}, "VEXILbug>"},
+      {"BF 3000:4 1FF;B", {"Invalid Data: 1FF"}, "VEXILbug>"},
+      {"BF 3000:4 1;Q", {"Invalid Option: Q"}, "VEXILbug>"},
+      {"BF 3000:0 1", {"Invalid Count: 0"}, "VEXILbug>"},
+      {"BM FFFF0:20 0", {"Invalid Address: 00100000"}, "VEXILbug>"},
+      {"BC 3000:4", {"Usage: BC start end|start:count destination"}, "VEXILbug>"},
+      {"BC 3000:4 FFFFE", {"Invalid Address: 000FFFFE"}, "VEXILbug>"},
+      // Register modify walks the registers; "^" goes back, "." ends.
+      {"RM D3", {}, "D3  =00000000? "},
+      {"12", {}, "D4  =00000000? "},
+      {"^", {}, "D3  =00000012? "},
+      {".", {}, "VEXILbug>"},
+      {"RM SFC", {}, "SFC =5? "},
+      {"9", {"Invalid Value: SFC takes 0 to 7"}, "SFC =5? "},
+      {"", {}, "DFC =5? "},
+      {".", {}, "VEXILbug>"},
+      {"RM A7", {}, "A7  =00100000? "},
+      {"", {}, "PC  =00001000? "},  // round to the first again
+      {".", {}, "VEXILbug>"},
+      {"RM XX", {"Invalid Register: XX"}, "VEXILbug>"},
+      // Macro edit, line by line.
+      {"MA ED", {}, "M="},
+      {"DC 1", {}, "M="},
+      {"DC 2", {}, "M="},
+      {"", {}, "VEXILbug>"},
+      {"MAE ED", {}, "01 DC 1? "},
+      {"", {}, "02 DC 2? "},
+      {"DC 3", {}, "03 ? "},
+      {"DC 4", {}, "04 ? "},
+      {"^", {}, "03 DC 4? "},
+      {"-", {}, "03 ? "},
+      {"^", {}, "02 DC 3? "},
+      {"+DC 0", {}, "03 DC 3? "},
+      {"FROB", {"*** Unknown Command: FROB ***"}, "03 DC 3? "},
+      {"", {}, "04 ? "},
+      {"", {}, "VEXILbug>"},
+      {"MA ED", {"MACRO ED", "M=  DC 1", "M=  DC 0", "M=  DC 3"}, "VEXILbug>"},
+      {"MAE NONE", {"Macro Not Found: NONE"}, "VEXILbug>"},
+      {"MAE", {"Usage: MAE name"}, "VEXILbug>"},
+      {"MAE ED", {}, "01 DC 1? "},
+      {"-", {}, "01 DC 0? "},
+      {"-", {}, "01 DC 3? "},
+      {"-", {"Macro Deleted: ED"}, "VEXILbug>"},
+      {"MA", {"NO MACROS DEFINED"}, "VEXILbug>"},
+      // The diagnostics directory and back.
+      {"SD", {}, "VEXILdiag>"},
+      {"MT 3000:10", {"Memory Test Passed: 00003000 0000300F"}, "VEXILdiag>"},
+      {"DC 1", {"00000001 = &1"}, "VEXILdiag>"},
+      {"SD", {}, "VEXILbug>"},
+      {"MT 3000:10", {"*** Unknown Command: MT ***"}, "VEXILbug>"},
+      {"RESET Q", {"Invalid Option: Q"}, "VEXILbug>"},
+      {"TT", {"Usage: TT address"}, "VEXILbug>"},
+      {"TC 0", {"Invalid Count: 0"}, "VEXILbug>"},
+      {"DU 3000", {"Usage: DU start end|start:count"}, "VEXILbug>"},
+      {"DU 3000:4", {"S107300041414243C1", "S9033000CC"}, "VEXILbug>"},
+  };
+  for (const Case& c : cases) {
+    const auto lines = send(c.cmd);
+    EXPECT_EQ(lines, c.lines) << c.cmd;
+    EXPECT_EQ(tail, c.tail) << c.cmd;
+  }
+}
+
+// TC stops behind the next change of flow, TT at its address; both show the
+// registers, and breakpoints do not stop them.
+TEST_F(MonitorTest, TraceToChangeOfFlowAndToAnAddress) {
+  assemble(0x4000, {"MOVEQ #$1,D0", "BRA.B $4008", "NOP", "NOP", "MOVEQ #$2,D1", "NOP", "BRA.B $4000"});
+  send("BR 4004 400A");
+  send("RS PC 4000");
+  auto r = send("TC");
+  ASSERT_FALSE(r.empty());
+  EXPECT_EQ(r[0].substr(0, 12), "PC =00004008");
+  EXPECT_EQ(mon.regs().d[0], 1u);
+  r = send("TC 2");  // the BRA back to 4000, then the BRA to 4008
+  EXPECT_EQ(mon.regs().pc, 0x4008u);
+  r = send("TT 400C");
+  ASSERT_FALSE(r.empty());
+  EXPECT_EQ(r[0].substr(0, 12), "PC =0000400C");
+  EXPECT_EQ(mon.regs().d[1], 2u);
+  EXPECT_EQ(tail, "VEXILbug>");
+}
+
+// RESET W restarts the monitor with the banner and keeps breakpoints and
+// macros; RESET C clears them. Memory stays.
+TEST_F(MonitorTest, ResetWarmKeepsTheSetUpColdClearsIt) {
+  send("BR 4000");
+  send("MA KEEP");
+  send("DC 1");
+  send("");
+  send("MS 3000 'AB'");
+  send("RS D2 55");
+  chunks.clear();
+  mon.on_input("RESET\r", now);
+  EXPECT_FALSE(mon.wants_input());
+  mon.step(now += sim::kSignOnDelayMs);
+  EXPECT_TRUE(all_output().find("VEXIL Monitor/Debu") != std::string::npos) << all_output();
+  EXPECT_TRUE(all_output().ends_with("VEXILbug>Q\b \b"));
+  EXPECT_EQ(mon.breakpoints().size(), 1u);
+  EXPECT_EQ(send("MA"), (std::vector<std::string>{"MACRO KEEP", "M=  DC 1"}));
+  EXPECT_EQ(mon.regs().d[2], 0u);
+  mon.on_input("RESET C\r", now);
+  mon.step(now += sim::kSignOnDelayMs);
+  EXPECT_TRUE(mon.breakpoints().empty());
+  EXPECT_EQ(send("MA"), std::vector<std::string>{"NO MACROS DEFINED"});
+  EXPECT_EQ(mem.read16(0x3000), 0x4142);
+}
+
+// DU's records read by srec_cat give the memory range back, for each of
+// the three address sizes (S1/S9, S2/S8, S3/S7 by the range's last address).
+TEST_F(MonitorTest, DumpedRecordsReadBySrecCatEqualTheMemory) {
+  if (std::system("command -v srec_cat > /dev/null 2>&1") != 0) GTEST_SKIP() << "srec_cat not installed";
+  sim::Memory big(0x2000000);
+  sim::Monitor wide;
+  start_other(wide, big);
+  struct Case {
+    sim::Monitor* m;
+    sim::Memory* memory;
+    std::uint32_t start, length;
+    char data, close;
+  } cases[] = {
+      {&mon, &mem, 0x3000, 0x85, '1', '9'},
+      {&mon, &mem, 0xFFF0, 0x40, '2', '8'},
+      {&wide, &big, 0xFFFFF0, 0x41, '3', '7'},
+  };
+  const std::string dir = ::testing::TempDir();
+  for (const Case& c : cases) {
+    for (std::uint32_t i = 0; i < c.length; ++i) c.memory->write8(c.start + i, std::uint8_t(i * 7 + 3));
+    char cmd[48];
+    std::snprintf(cmd, sizeof cmd, "DU %X:%X", unsigned(c.start), unsigned(c.length));
+    const auto lines = send_to(*c.m, cmd);
+    ASSERT_GE(lines.size(), 2u) << cmd;
+    EXPECT_EQ(lines.front()[1], c.data) << cmd;
+    EXPECT_EQ(lines.back()[1], c.close) << cmd;
+    const std::string srec = dir + "/du.s19", bin = dir + "/du.bin";
+    std::FILE* f = std::fopen(srec.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    for (const auto& l : lines) std::fprintf(f, "%s\n", l.c_str());
+    std::fclose(f);
+    char conv[512];
+    std::snprintf(conv, sizeof conv, "srec_cat %s -offset -0x%X -o %s -binary", srec.c_str(), unsigned(c.start),
+                  bin.c_str());
+    ASSERT_EQ(std::system(conv), 0) << conv;
+    f = std::fopen(bin.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::vector<std::uint8_t> got(c.length + 1);
+    got.resize(std::fread(got.data(), 1, got.size(), f));
+    std::fclose(f);
+    std::vector<std::uint8_t> want(c.memory->data() + c.start, c.memory->data() + c.start + c.length);
+    EXPECT_EQ(got, want) << cmd;
+  }
+}
+
+// DU on one board, LO of its records on another gives the same memory; VE
+// there finds no difference, and after a byte changed, that byte. A record
+// with a bad checksum is reported with its line and the load goes on.
+TEST_F(MonitorTest, DumpLoadAndVerifyRoundTrip) {
+  for (std::uint32_t i = 0; i < 0x90; ++i) mem.write8(0x5000 + i, std::uint8_t(0x20 + i));
+  const auto records = send("DU 5000 508F");
+  ASSERT_EQ(records.size(), 6u);  // five records of up to 32 bytes and the closing one
+  sim::Memory other_mem;
+  sim::Monitor other;
+  start_other(other, other_mem);
+  auto feed = [&](const char* cmd, const std::vector<std::string>& lines) {
+    EXPECT_TRUE(send_to(other, cmd).empty());
+    EXPECT_EQ(tail, "") << "no prompt while records come";
+    std::vector<std::string> said;
+    for (const auto& l : lines) {
+      const auto r = send_to(other, l);
+      said.insert(said.end(), r.begin(), r.end());
+    }
+    return said;
+  };
+  EXPECT_EQ(feed("LO", records), std::vector<std::string>{"Load Done: &144 bytes"});
+  EXPECT_EQ(tail, "VEXILbug>");
+  EXPECT_EQ(std::memcmp(other_mem.data() + 0x5000, mem.data() + 0x5000, 0x90), 0);
+
+  EXPECT_EQ(feed("VE", records), (std::vector<std::string>{"Verify Done: &144 bytes", "No Differences"}));
+  send_to(other, "MS 5041 00");
+  EXPECT_EQ(feed("VE", records),
+            (std::vector<std::string>{"00005041=00  expected 61", "Verify Done: &144 bytes", "&1 Difference"}));
+
+  // A wrong checksum, a line that is no record, and an offset.
+  std::vector<std::string> bad = records;
+  bad[1].back() = bad[1].back() == '0' ? '1' : '0';
+  bad.insert(bad.begin() + 2, "hello");
+  EXPECT_EQ(feed("LO 1000", bad), (std::vector<std::string>{"Checksum Error: line &2", "Invalid S-record: line &3",
+                                                             "Load Done: &112 bytes, &2 bad lines"}));
+  EXPECT_EQ(other_mem.read8(0x6000), 0x20);
+  EXPECT_EQ(other_mem.read8(0x6020), 0x00) << "the bad record's bytes are not loaded";
+  // "." ends a load before its closing record.
+  EXPECT_EQ(feed("LO", {records[0], "."}), std::vector<std::string>{"Load Ended: &32 bytes"});
+  EXPECT_EQ(tail, "VEXILbug>");
 }
 
 TEST(MonitorOnBoard, WorksOnTheBoardsMemory) {
