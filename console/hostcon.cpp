@@ -42,7 +42,7 @@ struct ControlKey {
 };
 constexpr ControlKey kControlKeys[] = {
     {1, kAbort}, {2, kProbe}, {5, kShell}, {6, kLegend}, {12, kLegend},
-    {18, kReset}, {20, kSelect}, {24, kExit}, {25, kHardReset},
+    {18, kReset}, {20, kSelect}, {23, kSendFile}, {24, kExit}, {25, kHardReset},
 };
 
 const ControlKey* control_key(char c) {
@@ -65,6 +65,7 @@ constexpr LegendOption kLegendOptionsTable[] = {
     {"Hard reset target TERNA  (cntrl-Y)", kHardReset, 25},
     {"Probe all boards         (cntrl-B)", kProbe, 2},
     {"Select target TERNA      (cntrl-T)", kSelect, 20},
+    {"Send file to target      (cntrl-W)", kSendFile, 23},
     {"Exit host program        (cntrl-X)", kExit, 24},
 };
 constexpr int kLegendOptions = int(sizeof kLegendOptionsTable / sizeof kLegendOptionsTable[0]);
@@ -87,6 +88,16 @@ struct OutState {
   int drop = 0;
 };
 OutState out_state;
+
+// The file being sent: its text with line ends as carriage returns.
+struct FileFeed {
+  std::string name, text;
+  std::size_t pos = 0;
+  unsigned lines = 0;
+  bool active = false;
+};
+FileFeed feed;
+constexpr std::size_t kMaxSendFile = 16u << 20;
 
 void write_text(const char* s) { win.write(s); }
 
@@ -159,6 +170,7 @@ void reset_console() {
   out_state = OutState{};
   extended_second = -1;
   win = TextWindow{};
+  feed = FileFeed{};
 }
 
 int read_key(char* key) {
@@ -217,6 +229,85 @@ bool keys_while_waiting() {
   return pending[kExit] || pending[kAbort] || pending[kReset] || pending[kHardReset];
 }
 
+namespace {
+
+// The next line of the file, or as much of it as the packet still takes.
+int feed_line(int at) {
+  int i = at;
+  while (i < host::kPacketData && feed.pos < feed.text.size()) {
+    const char c = feed.text[feed.pos++];
+    host::pmsg->data[i++] = std::uint8_t(c);
+    if (c == '\r') {
+      ++feed.lines;
+      break;
+    }
+  }
+  if (feed.pos >= feed.text.size()) {
+    feed.active = false;
+    write_text(("\n File " + feed.name + " sent (" + std::to_string(feed.lines) + " lines)\n").c_str());
+  }
+  return i;
+}
+}  // namespace
+
+bool file_active() { return feed.active; }
+
+bool start_file(const std::string& name) {
+  std::FILE* f = std::fopen(name.c_str(), "rb");
+  if (!f) {
+    write_text(("\n Can't open " + name + ": " + std::strerror(errno) + "\n").c_str());
+    return false;
+  }
+  std::string raw;
+  char buf[8192];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && raw.size() <= kMaxSendFile) raw.append(buf, n);
+  const bool failed = std::ferror(f);
+  const int err = errno;
+  std::fclose(f);
+  if (failed || raw.size() > kMaxSendFile) {
+    write_text(("\n Can't send " + name + ": " + (failed ? std::strerror(err) : "larger than 16 MiB") + "\n").c_str());
+    return false;
+  }
+  // CR LF, LF and CR each end a line with one carriage return, as Enter does.
+  feed = FileFeed{};
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
+    feed.text += raw[i] == '\n' ? '\r' : raw[i];
+  }
+  if (!feed.text.empty() && feed.text.back() != '\r') feed.text += '\r';
+  feed.name = name;
+  feed.active = !feed.text.empty();
+  write_text(("\n Sending " + name + " to board " + std::to_string(host::TargetBoard) + " (cntrl-W stops it)\n").c_str());
+  return true;
+}
+
+void stop_file(const char* why) {
+  if (!feed.active) return;
+  feed.active = false;
+  write_text(("\n File " + feed.name + " " + why + " after " + std::to_string(feed.lines) + " lines\n").c_str());
+}
+
+void send_file_key() {
+  if (feed.active) return stop_file("stopped");
+  write_text("\n File to send to the target board (Esc: none): ");
+  std::string name;
+  for (char k; wait_key(&k, false);) {
+    if (k == 27) return write_text("\n");
+    if (k == '\r' || k == '\n') break;
+    if ((k == 8 || k == 127) && !name.empty()) {
+      name.pop_back();
+      write_text("\b \b");
+    } else if (static_cast<unsigned char>(k) >= 32 && k != 127 && name.size() < 255) {
+      name += k;
+      const char s[2] = {k, 0};
+      write_text(s);
+    }
+  }
+  if (name.empty()) return write_text("\n");
+  start_file(name);
+}
+
 int console_answer() {
   int i = 0;
   bool paused = false;
@@ -228,12 +319,14 @@ int console_answer() {
       paused = false;
     } else if (k == 19) {
       paused = true;
-    } else if (k == 1 || k == 12 || k == 18 || k == 20 || k == 24 || k == 25) {
+    } else if (k == 1 || k == 12 || k == 18 || k == 20 || k == 23 || k == 24 || k == 25) {
       // control keys that reached the queue are never sent
     } else if (!paused) {
       host::pmsg->data[i++] = std::uint8_t(k);
     }
   }
+  // Typed keys go first; a file being sent gives a line when none are waiting.
+  if (i == 0 && feed.active) i = feed_line(i);
   return i;
 }
 
@@ -569,6 +662,9 @@ void take_pending() {
   const int t = host::TargetBoard;
   // The link actions need a configured target (there is none without boards).
   if (!host::board_configured(t)) pending[kAbort] = pending[kReset] = pending[kHardReset] = false;
+  // The board that took the file is stopped or restarted, or is no longer
+  // the one the keys go to.
+  if (pending[kAbort] || pending[kReset] || pending[kHardReset] || pending[kSelect]) stop_file("stopped");
   if (pending[kAbort]) {
     pending[kAbort] = false;
     host::pselect(t);
@@ -608,6 +704,9 @@ void take_pending() {
   } else if (pending[kSelect]) {
     pending[kSelect] = false;
     select_target();
+  } else if (pending[kSendFile]) {
+    pending[kSendFile] = false;
+    send_file_key();
   }
 }
 

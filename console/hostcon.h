@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "console/textwin.h"
 
@@ -33,7 +34,7 @@ bool queue_key(char c);
 // The oldest typed key, from key_queue and then from the keys behind it.
 bool next_key(char* c);
 
-enum Pending { kAbort, kReset, kHardReset, kLegend, kProbe, kShell, kSelect, kExit, kPendingCount };
+enum Pending { kAbort, kReset, kHardReset, kLegend, kProbe, kShell, kSelect, kSendFile, kExit, kPendingCount };
 
 extern KeyQueue key_queue;
 extern bool pending[kPendingCount];
@@ -82,5 +83,14 @@ void run_shell();
 // Waits for the next key (serving nothing meanwhile); 0 when no input source.
 int wait_key(char* key, bool alt_is_ctrl_l);
 void reset_console();  // state at program start (tests)
+
+// Sending a file to the target board's console (cntrl-W): the name is
+// asked for, then one line goes out with each console poll (the board polls
+// again when it has taken it), line ends as carriage returns. cntrl-W again,
+// an abort, a reset or another target stops it.
+void send_file_key();
+bool start_file(const std::string& name);  // false: could not be read (said why)
+void stop_file(const char* why);
+bool file_active();
 
 }  // namespace con

@@ -61,6 +61,7 @@ void usage() {
       "Control keys (never sent to the board):\n"
       "  Ctrl-A abort   Ctrl-R reset   Ctrl-Y hard reset   Ctrl-B probe boards\n"
       "  (and open a link again that went away)   Ctrl-T select target\n"
+      "  Ctrl-W send a file to the target's console, a line per poll (LO, VE)\n"
       "  Ctrl-E shell   Ctrl-L or Ctrl-F legend menu   Ctrl-X exit\n"
       "  Ctrl-S / Ctrl-Q: of the keys typed ahead while the board is busy, those\n"
       "  after a Ctrl-S are dropped, up to a Ctrl-Q (typed alone they do nothing)\n"

@@ -253,7 +253,8 @@ TEST_F(Console, ControlKeysMarkTheirCommandsAndBreakSendsCtrlC) {
     std::uint8_t ascii;
     con::Pending cmd;
   } cases[] = {{1, con::kAbort}, {2, con::kProbe}, {5, con::kShell}, {6, con::kLegend}, {12, con::kLegend},
-               {18, con::kReset}, {20, con::kSelect}, {24, con::kExit}, {25, con::kHardReset}};
+               {18, con::kReset}, {20, con::kSelect}, {23, con::kSendFile}, {24, con::kExit},
+               {25, con::kHardReset}};
   for (const auto& c : cases) {
     con::reset_console();
     keys.key(c.ascii, 0);
@@ -300,6 +301,39 @@ TEST_F(Console, KeysPastTheFullQueueWaitForTheNextAnswers) {
   EXPECT_EQ(con::console_answer(), 0);
 }
 
+// A file sent to the board goes one line per console poll, every line end
+// (CR LF, LF, none at the end) as one carriage return; typed keys go first.
+TEST_F(Console, SentFileGoesALinePerPoll) {
+  const std::string path = ::testing::TempDir() + "/send.txt";
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("S1 one\r\ntwo\n\nthree", f);
+  std::fclose(f);
+  ASSERT_TRUE(con::start_file(path));
+  auto answer = [] {
+    const int n = con::console_answer();
+    return std::string(reinterpret_cast<char*>(host::pmsg->data), std::size_t(n));
+  };
+  EXPECT_EQ(answer(), "S1 one\r");
+  keys.text("k");
+  EXPECT_EQ(answer(), "k");
+  EXPECT_EQ(answer(), "two\r");
+  EXPECT_EQ(answer(), "\r");
+  EXPECT_TRUE(con::file_active());
+  EXPECT_EQ(answer(), "three\r");
+  EXPECT_FALSE(con::file_active());
+  EXPECT_EQ(answer(), "");
+  auto shown = [](const std::string& text) {
+    con::win.sync();
+    for (int r = 1; r <= 24; ++r)
+      if (row_text(r).find(text) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(shown("sent (4 lines)"));
+  EXPECT_FALSE(con::start_file(path + ".none"));
+  EXPECT_TRUE(shown("No such file or directory"));
+}
+
 TEST_F(Console, LegendMenuKeys) {
   struct {
     const char* name;
@@ -332,11 +366,12 @@ TEST_F(Console, LegendMenuLayout) {
   };
   con::legend_menu();
   con::term.present = nullptr;
-  ASSERT_GE(shot.size(), 21u);
+  ASSERT_GE(shot.size(), 22u);
   EXPECT_EQ(shot[2], "        *      TERNA-470 Host Interface Environment (0.3) *");
   EXPECT_EQ(shot[11], "        *    Enter/exit legend menu   (cntrl-L)           *");
-  EXPECT_EQ(shot[18], "        *    Exit host program        (cntrl-X)           *");
-  for (int r = 1; r < 21; ++r) EXPECT_TRUE(shot[std::size_t(r)].size() == 59 || shot[std::size_t(r)].empty()) << r;
+  EXPECT_EQ(shot[18], "        *    Send file to target      (cntrl-W)           *");
+  EXPECT_EQ(shot[19], "        *    Exit host program        (cntrl-X)           *");
+  for (int r = 1; r < 22; ++r) EXPECT_TRUE(shot[std::size_t(r)].size() == 59 || shot[std::size_t(r)].empty()) << r;
 }
 
 TEST_F(Console, SelectTarget) {
