@@ -113,7 +113,20 @@ constexpr char kDiagPrompt[] = "VEXILdiag>";
 constexpr const char* kRegOrder[] = {"PC", "SR", "VBR", "SFC", "DFC", "USP", "SSP", "D0", "D1", "D2", "D3", "D4",
                                      "D5", "D6", "D7", "A0", "A1", "A2", "A3", "A4", "A5", "A6", "A7"};
 constexpr int kRegCount = int(std::size(kRegOrder));
-constexpr long kFlowSliceSteps = 20000;  // single steps of TC/TT in one slice
+constexpr int kFlowScan = 4096;  // instructions TC looks ahead for the next that may change flow
+
+// Whether an instruction (by its disassembly) may change the flow: branches,
+// jumps, calls, returns, traps. TC runs at full speed up to the next one and
+// single-steps only that.
+bool may_change_flow(const std::string& text) {
+  const std::string m = text.substr(0, text.find_first_of(" ."));
+  static const char* const kFlow[] = {"BRA", "BSR", "BHI", "BLS", "BCC", "BCS", "BNE", "BEQ", "BVC", "BVS",
+                                      "BPL", "BMI", "BGE", "BLT", "BGT", "BLE", "BHS", "BLO", "JMP", "JSR",
+                                      "RTS", "RTE", "RTR", "RTD", "TRAPV", "ILLEGAL", "BKPT", "STOP", "CHK",
+                                      "CHK2", "DIVU", "DIVS"};
+  if (m.starts_with("DB") || m.starts_with("TRAP")) return true;
+  return std::find_if(std::begin(kFlow), std::end(kFlow), [&](const char* f) { return m == f; }) != std::end(kFlow);
+}
 
 }  // namespace
 
@@ -157,7 +170,6 @@ void Monitor::on_reset(std::int64_t now_ms) {
   macros_.clear();
   macro_listing_ = false;
   diagnostics_ = false;
-  have_flow_target_ = false;
   unpaged_ = false;
   regs_ = reset_state(*mem_);
   sign_on_at_ = now_ms + kSignOnDelayMs;
@@ -1038,22 +1050,34 @@ void Monitor::cmd_go(const std::string& word, const std::string& args) {
   start(Run::Go, 0);
 }
 
-// TC [count]: single steps until the count-th change of flow (a branch
-// taken, jump, call, return, exception); TT addr: single steps until the PC
-// is at addr. Breakpoints do not stop them; both end with the registers.
+// TC [count]: runs to the count-th change of flow (a branch taken, jump,
+// call, return, exception); TT addr: runs to a temporary breakpoint at addr.
+// The user's breakpoints do not stop them; both end with the registers.
 void Monitor::cmd_trace_flow(const std::string& word, const std::string& args) {
   if (!cpu().ok()) return line("Processor not available");
   have_temp_ = false;
   use_breakpoints_ = false;
-  have_flow_target_ = word == "TT";
-  std::int64_t n = 1;
-  if (have_flow_target_) {
+  if (word == "TT") {
     if (args.empty()) return line("Usage: TT address");
-    if (!address_arg(args, flow_target_)) return;
-  } else if (!args.empty() && (!parse_number(args, n) || n <= 0 || n > kMaxTraceCount)) {
-    return line("Invalid Count: " + args);
+    if (!address_arg(args, temp_bp_)) return;
+    have_temp_ = true;
+    return start(Run::Go, 0);
   }
+  std::int64_t n = 1;
+  if (!args.empty() && (!parse_number(args, n) || n <= 0 || n > kMaxTraceCount)) return line("Invalid Count: " + args);
   start(Run::Flow, long(n));
+}
+
+// The next instruction from pc on that may change the flow (or where the
+// look-ahead ends): the program gets there at full speed.
+std::uint32_t Monitor::next_flow_stop(std::uint32_t pc) const {
+  std::uint32_t at = pc;
+  for (int i = 0; i < kFlowScan && mem_->contains(at, 2); ++i) {
+    const Insn in = disassemble(*mem_, at);
+    if (may_change_flow(in.text)) return at;
+    at += in.length;
+  }
+  return at;
 }
 
 void Monitor::start(Run kind, long traces) {
@@ -1078,27 +1102,30 @@ void Monitor::step(std::int64_t now_ms) {
   output_in_slice_ = 0;
   // A slice also ends when the program has written a few packets' worth:
   // the board sends them before it steps again.
-  if (run_ == Run::Flow) budget = kFlowSliceSteps;
   while (running_ && budget > 0 && output_in_slice_ < kSliceOutput) {
-    const long slice = run_ == Run::Go ? budget : 1;
-    std::uint32_t next_pc = 0;  // where the PC goes without a change of flow
+    long slice = run_ == Run::Trace ? 1 : budget;
+    std::vector<std::uint32_t> stops = break_addresses();
+    // TC: one step over an instruction that may change the flow, else on at
+    // full speed to the next such instruction.
+    bool flow_step = false;
+    std::uint32_t next_pc = 0;
     if (run_ == Run::Flow) {
       const std::uint32_t pc = c.regs().pc;
-      next_pc = pc + disassemble(*mem_, pc).length;
+      const Insn in = disassemble(*mem_, pc);
+      flow_step = may_change_flow(in.text);
+      next_pc = pc + in.length;
+      if (flow_step) slice = 1;
+      else stops.push_back(next_flow_stop(pc));
     }
-    const RunResult r = c.run(slice, break_addresses(), skip_breakpoint_);
+    const RunResult r = c.run(slice, stops, skip_breakpoint_);
     skip_breakpoint_ = false;
     budget -= std::max(1L, r.executed);
+    if (run_ == Run::Flow && (r.why == Stop::Budget || r.why == Stop::Breakpoint)) {
+      if (flow_step && c.regs().pc != next_pc && --traces_left_ <= 0) stop("");
+      continue;
+    }
     switch (r.why) {
       case Stop::Budget:
-        if (run_ == Run::Flow) {
-          const std::uint32_t pc = c.regs().pc;
-          if (have_flow_target_ ? pc == flow_target_ : pc != next_pc && --traces_left_ <= 0) {
-            have_flow_target_ = false;
-            stop("");
-          }
-          break;
-        }
         if (run_ == Run::Trace && --traces_left_ > 0) {
           regs_ = c.regs();
           register_display();  // a display per step, all sent when the trace ends

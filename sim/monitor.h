@@ -93,8 +93,8 @@ class Monitor : public Console {
 
  private:
   enum class Mode { Command, Paging, MacroDef, MemModify, LineAsm, OffsetEdit, RegModify, MacroEdit, Load };
-  // Go: at full speed; Trace: a register display per instruction; Flow:
-  // single steps until a change of flow (TC) or an address (TT).
+  // Go: at full speed; Trace: a register display per instruction; Flow: to
+  // the next change of flow (TC).
   enum class Run { Go, Trace, Flow };
 
   // A block of memory from the arguments "start end" (end included) or
@@ -139,6 +139,7 @@ class Monitor : public Console {
   void cmd_sd();
   void cmd_mt(const std::string& args);
   void cmd_trace_flow(const std::string& word, const std::string& args);
+  std::uint32_t next_flow_stop(std::uint32_t pc) const;
 
   // Block and S-record commands (monitor_blocks.cpp).
   bool block_args(const std::string& word, const std::string& args, std::size_t words_behind, bool unit, Block& b);
@@ -208,8 +209,6 @@ class Monitor : public Console {
   std::size_t output_in_slice_ = 0;
   bool have_temp_ = false;
   std::uint32_t temp_bp_ = 0;
-  bool have_flow_target_ = false;  // TT: the address to trace to
-  std::uint32_t flow_target_ = 0;
 
   std::vector<Breakpoint> bps_;
   std::uint32_t offsets_[8]{};

@@ -668,8 +668,8 @@ TEST_F(MonitorTest, HelpCommandsReplyInTheMonitorsStyle) {
   }
 }
 
-// TC stops behind the next change of flow, TT at its address; both show the
-// registers, and breakpoints do not stop them.
+// TC stops behind the next change of flow (a branch not taken is none), TT
+// at its address; both show the registers, and breakpoints do not stop them.
 TEST_F(MonitorTest, TraceToChangeOfFlowAndToAnAddress) {
   assemble(0x4000, {"MOVEQ #$1,D0", "BRA.B $4008", "NOP", "NOP", "MOVEQ #$2,D1", "NOP", "BRA.B $4000"});
   send("BR 4004 400A");
@@ -680,9 +680,16 @@ TEST_F(MonitorTest, TraceToChangeOfFlowAndToAnAddress) {
   EXPECT_EQ(mon.regs().d[0], 1u);
   r = send("TC 2");  // the BRA back to 4000, then the BRA to 4008
   EXPECT_EQ(mon.regs().pc, 0x4008u);
+  // DBRA counts D2 down: taken twice, then it falls through to the JMP.
+  assemble(0x4100, {"MOVEQ #$2,D2", "DBRA D2,$4102", "JMP $4000"});
+  send("RS PC 4100");
+  send("TC 3");
+  EXPECT_EQ(mon.regs().pc, 0x4000u) << "two taken DBRA, then the JMP";
+  EXPECT_EQ(mon.regs().d[2] & 0xFFFF, 0xFFFFu);
   r = send("TT 400C");
-  ASSERT_FALSE(r.empty());
-  EXPECT_EQ(r[0].substr(0, 12), "PC =0000400C");
+  ASSERT_GE(r.size(), 2u);
+  EXPECT_EQ(r[0], "At Breakpoint");
+  EXPECT_EQ(r[1].substr(0, 12), "PC =0000400C");
   EXPECT_EQ(mon.regs().d[1], 2u);
   EXPECT_EQ(tail, "VEXILbug>");
 }
