@@ -1,6 +1,7 @@
 // Fuzz target: any command line of the windowed and console hosts (the
 // arguments cut at NUL bytes, the first byte says whether '-' options are
-// taken) through the board argument reader, on the in-process card. The
+// taken) through the option reader and the board argument reader, on the
+// in-process card. The
 // COM ports name devices that do not exist and --files-root is left out,
 // so that no run opens a device or ends the program. At most eight boards
 // are taken, each once.
@@ -13,6 +14,7 @@
 #include "fuzz/simulated_card.h"
 #include "host/host.h"
 #include "host/seam.h"
+#include "platform/cmdline.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool env = [] {
@@ -30,7 +32,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::string& w : fuzzdev::arg_words(data, size, 1, 39))
     if (w.rfind("--files-root", 0) != 0) words.push_back(w);
   std::vector<char*> argv = fuzzdev::argv_of(words);
-  host::process_args(int(words.size()), argv.data());
+  // The options first, as the programs read them: what is left is
+  // a part of what was there, in order, and ends with a null.
+  const char* pcap = nullptr;
+  const platform::OptionSpec options[] = {
+      {"--pcap", "a file name", &pcap}, {"-M", nullptr, nullptr, true, true}, {"-HR", nullptr, nullptr, true, true}};
+  const int argc = platform::take_options(int(words.size()), argv.data(), options);
+  if (argc < 0) return 0;
+  if (argc > int(words.size()) || argv[std::size_t(argc)] != nullptr) std::abort();
+  host::process_args(argc, argv.data());
   if (host::num_boards < 0 || host::num_boards > host::kMaxBoards) std::abort();
   for (int k = 0; k < host::num_boards; ++k) {
     const host::ARGS& a = host::args[k];
