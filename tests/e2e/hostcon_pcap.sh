@@ -1,8 +1,9 @@
 # hostcon's frame trace and console log on a running ternasim that plays a
 # management script: a LAPB SABM/UA exchange, an X.25 call request inside
 # an I-frame, a LAPD SABME, a BISYNC block and a frame longer than the 32
-# bytes traced. The pcapng file is read back by tshark, also after hostcon
-# was killed; the console log holds the board's lines with their stamps.
+# bytes traced, and the same channel in two more modes. The pcapng file is
+# read back by tshark, also after hostcon was killed; the console log holds
+# the board's lines with their stamps.
 source "$(dirname "$0")/lib.sh"
 command -v tshark > /dev/null || { echo "tshark not installed (scripts/deps installs it)"; exit 77; }
 
@@ -20,6 +21,9 @@ ev() {
   ev 00 00 0002 c000 00000130 0003 02817f
   ev 41 00 0003 8001 00000140 0006 323202414203
   ev 00 00 0001 c000 00000150 0028 "0122100100$(printf '4%.0s' $(seq 54))"
+  # The same channel in UART mode and in mode 9: an interface each.
+  ev 00 01 0001 8001 00000160 0002 4142
+  ev 00 09 0001 8001 00000170 0002 4344
   echo "code 0200: 48656c6c6f0d0a 80 576f726c640d0a"
 } > "$E2E_TMP/trace.txt"
 
@@ -43,7 +47,9 @@ board 0 channel 1 HDLC LAPB|LAPB|U F, func=UA
 board 0 channel 1 HDLC LAPB|X.25|Call req. VC:1
 board 0 channel 2 HDLC LAPD|LAPD|TEI:64 U P, func=SABME |
 board 0 BISYNC id 3|BISYNC|
-board 0 channel 1 HDLC LAPB|X.25|Data VC:1 P(S):0 P(R):0"
+board 0 channel 1 HDLC LAPB|X.25|Data VC:1 P(S):0 P(R):0
+board 0 channel 1 UART|UART|
+board 0 channel 1 mode 9|SCC|"
 if [ "$summary" != "$expected" ]; then
   diff <(echo "$expected") <(echo "$summary") >&2 || true
   fail "tshark's summary differs (expected < > got)"
