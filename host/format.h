@@ -11,4 +11,9 @@ namespace host {
 
 std::string format_int(std::string_view fmt, int value);
 
+// Board-supplied text as the logs show it: control bytes and bytes above
+// 0x7E as \xHH, so that a log read in a terminal never runs the board's
+// escape sequences.
+std::string printable(std::string_view text);
+
 }  // namespace host

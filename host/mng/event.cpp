@@ -196,10 +196,12 @@ void fatal_log(MSG* m) {
   const int fmt_room = msg_valid(m) - fmt_at;
   std::string_view fmt;
   if (fmt_room > 0) fmt = std::string_view(f->fmt, strnlen(f->fmt, std::size_t(fmt_room)));
-  const std::string text = format_int(fmt, int(f->p));
+  // Both are the board's: escaped like every board text in a log.
+  const std::string text = printable(format_int(fmt, int(f->p)));
+  const std::string name = printable(file);
   std::fprintf(err_file, "time %.8x ", unsigned(f->time));
   std::fputs("ERROR in file ", err_file);
-  std::fwrite(file.data(), 1, file.size(), err_file);
+  std::fwrite(name.data(), 1, name.size(), err_file);
   std::fprintf(err_file, " line %d:\n              ", int(f->line));
   std::fwrite(text.data(), 1, text.size(), err_file);
   std::fputc('\n', err_file);

@@ -11,6 +11,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "host/format.h"
 #include "host/host.h"
 #include "host/mng/confine.h"
 #include "host/mng/decoders.h"
@@ -79,21 +80,6 @@ void put_be32(std::uint8_t* p, std::uint32_t v) {
   p[1] = std::uint8_t(v >> 16);
   p[2] = std::uint8_t(v >> 8);
   p[3] = std::uint8_t(v);
-}
-
-// The file name as the log shows it: control bytes and bytes above 0x7E as \xHH.
-std::string printable(const std::string& name) {
-  std::string out;
-  for (unsigned char c : name) {
-    if (c >= 0x20 && c < 0x7F) {
-      out += char(c);
-    } else {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    }
-  }
-  return out;
 }
 
 int open_file(MSG* m, const char* mode) {
@@ -342,10 +328,10 @@ int mng_fprintf(MSG* m) {
   if (want < 0) want = 0;
   int n = int(strnlen(text, std::size_t(msg_room(m) - kFwHead)));
   if (n < want) {
-    warn("Warning: string too short (%.*s)\n", n, text);
+    warn("Warning: string too short (%s)\n", printable({text, std::size_t(n)}).c_str());
   } else if (n > want) {
     n = want;
-    warn("Warning: string too long (%.*s)\n", n, text);
+    warn("Warning: string too long (%s)\n", printable({text, std::size_t(n)}).c_str());
   }
   errno = 0;
   if (std::fwrite(text, 1, std::size_t(n), f) != std::size_t(n) || std::fflush(f) != 0) return write_failed(m, f);

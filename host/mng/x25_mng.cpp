@@ -4,6 +4,7 @@
 // manager are accepted and dropped.
 #include <string_view>
 
+#include "host/format.h"
 #include "host/host.h"
 #include "host/mng/decoders.h"
 #include "host/mng/modules.h"
@@ -115,7 +116,7 @@ void print_reg_flags(std::span<const CodeName> flags, unsigned value) {
 void print_addr(const char* addr, std::string_view sep) {
   LogText& l = out();
   for (int i = 0; i < kX25AddrBytes && addr[i]; ++i) {
-    l.put(addr[i]);
+    l.text(printable({addr + i, 1}));  // the board's bytes, escaped like its texts
     l.text(sep);
   }
 }
@@ -216,7 +217,7 @@ void x25mng_pr_others(const unsigned char* data, int len) {
   put_num("Other facilities length = ", len, "\n");
   l.text("Other facilities = \n");
   for (int i = 0; i < min_int(len, kX25OthersBytes); ++i) {
-    l.put(char(data[i]));
+    l.text(printable({reinterpret_cast<const char*>(data) + i, 1}));
     l.put(' ');
   }
   l.text("\n\n");

@@ -137,8 +137,11 @@ TEST_F(MngLogs, FatalErrorExpandsOneIntegerAndNothingElse) {
   const Fatal cases[] = {
       {"buffer %x lost", true, "time 00000abc ERROR in file drv.c line 77:\n              buffer 12ab lost\n"},
       {"name %s at %n%p", true, "time 00000abc ERROR in file drv.c line 77:\n              name %s at %n%p\n"},
-      {"%-5d|%%|%c", true, "time 00000abc ERROR in file drv.c line 77:\n              4779 |%|\xab\n"},
-      {"[%c]", true, "time 00000abc ERROR in file drv.c line 77:\n              [\xab]\n"},
+      {"%-5d|%%|%c", true, "time 00000abc ERROR in file drv.c line 77:\n              4779 |%|\\xAB\n"},
+      {"[%c]", true, "time 00000abc ERROR in file drv.c line 77:\n              [\\xAB]\n"},
+      // The board's escape sequences never reach a terminal that shows the log.
+      {"\x1b]0;owned\x07\x1b[2J%x\r\n", true,
+       "time 00000abc ERROR in file drv.c line 77:\n              \\x1B]0;owned\\x07\\x1B[2J12ab\\x0D\\x0A\n"},
       // No NUL: the text ends with the message, never in the bytes behind it.
       {"cut %d", false, "time 00000abc ERROR in file drv.c line 77:\n              cut 4779\n"},
   };
@@ -156,6 +159,9 @@ TEST_F(MngLogs, FatalErrorExpandsOneIntegerAndNothingElse) {
   h.type = 1;
   deliver(msg(h, fatal_info(std::string(80, 'f'), 1, 0, 0, "x")));
   EXPECT_EQ(err(), "time 00000000 ERROR in file " + std::string(80, 'f') + " line 1:\n              x\n");
+  fresh();
+  deliver(msg(h, fatal_info("a\x1b[31m.c", 1, 0, 0, "x")));
+  EXPECT_EQ(err(), "time 00000000 ERROR in file a\\x1B[31m.c line 1:\n              x\n");
 }
 
 TEST_F(MngLogs, TraceFromUnknownSourceGoesToStandardOutputOnly) {

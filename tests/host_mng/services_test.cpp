@@ -198,8 +198,11 @@ TEST_F(MngServices, WriteHexTextAndPrintGoToTheFile) {
   request(0x700D, fw(h, 0, 0, 0, std::string("%s%n exact\0", 11)));
   request(0x700D, fw(h, 0, 0, 0, std::string("short\0\0\0\0", 9)));
   request(0x700D, fw(h, 0, 0, 0, std::string("toolong", 7)));
-  EXPECT_EQ(slurp(path), "raw:00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f\n\nff \n%s%n exactshorttoolon");
-  EXPECT_EQ(err(), "Warning: string too short (short)\nWarning: string too long (toolon)\n");
+  // The file gets the board's bytes; the warning in the log gets them escaped.
+  request(0x700D, fw(h, 0, 0, 0, std::string("\x1b[2J\0\0", 7)));
+  EXPECT_EQ(slurp(path), "raw:00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f\n\nff \n%s%n exactshorttoolon\x1b[2J");
+  EXPECT_EQ(err(), "Warning: string too short (short)\nWarning: string too long (toolon)\n"
+                   "Warning: string too short (\\x1B[2J)\n");
   EXPECT_EQ(request(0x7006, words(h, 0)).status, 0);
 }
 

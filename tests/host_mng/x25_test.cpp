@@ -91,10 +91,11 @@ TEST_F(MngLogs, CallListingWholeForm) {
   c.user_data_len = 3;
   c.user_data = {0xc0, 1, 0xff};
   c.others_len = 200;  // capped to the 30-byte field
-  c.others = "xy";
+  c.others = "xy\x1b";
   deliver(x25_event(0x8004, call_block(c)));
-  std::string others = "x y ";
-  for (int i = 2; i < 30; ++i) others += std::string(1, '\0') + " ";
+  // The board's bytes, escaped where they are no text.
+  std::string others = "x y \\x1B ";
+  for (int i = 3; i < 30; ++i) others += "\\x00 ";
   const std::string want = "time 00000099 X25 --> X25      id 0042 N_CALL_IND    \n" +
                            summary("8000 2000 1000 0100 0080 0020 0010 0004", true) +
                            "calling packet size = 128\ncalled packet size = 1024\n\n"
