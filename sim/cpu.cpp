@@ -276,6 +276,7 @@ void Cpu::serve_trap(int vector, TrapServer server) {
 Cpu::Movec Cpu::movec(std::uint32_t address) {
   if (!(sr() & kSrSupervisor)) return Movec::Privilege;
   const std::uint16_t op = mem_.read16(address);
+  if (op != kMovecToReg && op != kMovecFromReg) return Movec::Illegal;
   const std::uint16_t ext = mem_.read16(address + 2);
   const int gp = (ext & 0x8000 ? UC_M68K_REG_A0 : UC_M68K_REG_D0) + (ext >> 12 & 7);
   const std::uint16_t ctl = ext & 0x0FFF;
