@@ -241,8 +241,8 @@ TEST_F(MonitorTest, LineAssemblerFailsWithNotMatchedAndGoesOn) {
 }
 
 TEST_F(MonitorTest, AssembledProgramDisassemblesBackToTheSameText) {
-  const std::vector<std::string> prog = {"MOVEQ   #$5,D0", "ADDQ.L  #$1,D1", "MOVE.L  D1,$3000.W", "LEA.L   $10(A0),A1",
-                                         "DBRA    D0,$1002", "BSR.W   $1200",  "TRAP    #$F"};
+  const std::vector<std::string> prog = {"MOVEQ   #$5,D0", "ADDQ.L  #$1,D1", "MOVE.L  D1,$3000.W", "LEA     $10(A0),A1",
+                                         "DBF     D0,$1002", "BSR.W   $1200",  "TRAP    #$F"};
   assemble(0x1000, prog);
   const auto lines = send("MD 1000:7;DI");
   ASSERT_EQ(lines.size(), prog.size());
