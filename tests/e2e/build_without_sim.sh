@@ -10,7 +10,7 @@ cmake -S "$SRC" -B "$OUT" -DTERNA_WITH_SIM=OFF -DCMAKE_BUILD_TYPE=Debug > "$E2E_
 cmake --build "$OUT" -j 4 > "$E2E_TMP/build.log" 2>&1 || { tail -30 "$E2E_TMP/build.log"; fail "build"; }
 for p in hostwin/hostwin console/hostcon download/srload download/binload; do
   [ -x "$OUT/$p" ] || fail "not built: $p"
-  ! ldd "$OUT/$p" | grep -qiE "unicorn|capstone" || fail "$p links the CPU emulator"
+  ! ldd "$OUT/$p" | grep -qiE "unicorn|opcodes" || fail "$p links the CPU emulator or the disassembler"
 done
 [ ! -e "$OUT/sim/ternasim" ] || fail "ternasim built without the simulator"
 rc=0
