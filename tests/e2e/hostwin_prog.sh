@@ -12,13 +12,13 @@ start_pane "TERNA_ZIC=unix:$E2E_TMP/zic $HOSTWIN 300 0; echo AFTER-HOSTWIN rc=\$
 wait_for " VEXILBUG: READY"
 wait_for "PC 00004000"
 wait_for " PROGRAM "
-wait_for "LEA.L   \$402A(PC),A0"
+wait_for "LEA     (\$402A,PC),A0"
 wait_for " BREAKPOINTS "
 # The program window's ten rows (columns 50-79 of rows 14-23).
 prog_rows() { screen_text | sed -n '14,23p' | python3 -c 'import sys; [print(l[49:79]) for l in sys.stdin.read().splitlines()]'; }
 # The colour sequences of the program window's row that shows TEXT.
 row_colours() { colours | grep -F -- "$1" | tail -1; }
-row_colours "LEA.L   \$402A(PC),A0" | grep -q '42m' || fail "the PC line is not highlighted"
+row_colours "LEA     (\$402A,PC),A0" | grep -q '42m' || fail "the PC line is not highlighted"
 
 # A press activates the breakpoint window; Ins edits its first address.
 click 70 3
@@ -43,10 +43,10 @@ wait_for "PC 00004026"
 # The register window shows the new PC before the program window's own
 # refresh moves its highlight there.
 for ((i = 0; i < 200; i++)); do
-  row_colours "BNE.B   \$4022" | grep -q '42m' && break
+  row_colours "BNE.S   \$4022" | grep -q '42m' && break
   sleep 0.05
 done
-row_colours "BNE.B   \$4022" | grep -q '42m' || fail "the highlight did not move to the PC"
+row_colours "BNE.S   \$4022" | grep -q '42m' || fail "the highlight did not move to the PC"
 [ "$(prog_rows)" = "$before" ] || fail "TRACE changed the program window's lines"
 row_colours "SUBQ.L  #\$1,D1" | grep -q '42m' && fail "the old PC line is still highlighted"
 
