@@ -3,7 +3,10 @@
 
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <optional>
+
+#include "sim/disasm.h"
 
 namespace sim {
 namespace {
@@ -16,9 +19,6 @@ struct Ea {
   std::int64_t value = 0;
 };
 
-struct Fail {
-  std::string why;
-};
 
 std::string upper(std::string_view s) {
   std::string r;
@@ -44,7 +44,8 @@ std::optional<int> reg_name(std::string_view s, char kind) {
   return std::nullopt;
 }
 
-std::optional<Ea> parse_ea(std::string s) {
+// One operand; why names the field that does not fit when it is refused.
+std::optional<Ea> parse_ea(std::string s, std::string& why) {
   Ea e;
   if (auto r = reg_name(s, 'D')) return Ea{Mode::Dn, *r, 0};
   if (auto r = reg_name(s, 'A')) return Ea{Mode::An, *r, 0};
@@ -64,19 +65,24 @@ std::optional<Ea> parse_ea(std::string s) {
   if (s.size() >= 5 && s.substr(0, 2) == "-(" && s.back() == ')') {
     if (auto r = reg_name(s.substr(2, s.size() - 3), 'A')) return Ea{Mode::PreDec, *r, 0};
   }
+  // The 16-bit displacement of d(An) and (d,An): signed, -$8000 to $7FFF.
+  auto displacement = [&](std::string_view d, std::optional<int> r) -> std::optional<Ea> {
+    if (!r || !parse_number(d, e.value)) return std::nullopt;
+    if (e.value < -0x8000 || e.value > 0x7FFF) {
+      why = "Displacement out of range (-$8000 to $7FFF): " + std::string(d);
+      return std::nullopt;
+    }
+    return Ea{Mode::Disp, *r, e.value};
+  };
   if (s.size() >= 6 && s.front() == '(' && s.back() == ')') {  // (d,An)
     const auto comma = s.find(',');
     if (comma == std::string::npos) return std::nullopt;
-    auto r = reg_name(s.substr(comma + 1, s.size() - comma - 2), 'A');
-    if (!r || !parse_number(s.substr(1, comma - 1), e.value)) return std::nullopt;
-    return Ea{Mode::Disp, *r, e.value};
+    return displacement(std::string_view(s).substr(1, comma - 1),
+                        reg_name(s.substr(comma + 1, s.size() - comma - 2), 'A'));
   }
   const auto open = s.find('(');
-  if (open != std::string::npos && open > 0 && s.back() == ')') {  // d(An)
-    auto r = reg_name(s.substr(open + 1, s.size() - open - 2), 'A');
-    if (!r || !parse_number(s.substr(0, open), e.value)) return std::nullopt;
-    return Ea{Mode::Disp, *r, e.value};
-  }
+  if (open != std::string::npos && open > 0 && s.back() == ')')  // d(An)
+    return displacement(std::string_view(s).substr(0, open), reg_name(s.substr(open + 1, s.size() - open - 2), 'A'));
   Mode m = Mode::AbsL;
   bool forced = false;
   if (s.size() > 2 && (s.ends_with(".W") || s.ends_with(".L"))) {
@@ -85,10 +91,21 @@ std::optional<Ea> parse_ea(std::string s) {
     s.resize(s.size() - 2);
   }
   if (!parse_number(s, e.value)) return std::nullopt;
+  if (m == Mode::AbsW && forced) {
+    // The word as written ($8000.W, as the disassembler shows it) or the
+    // address it stands for ($FFFF8000.W, -$8000.W).
+    const std::int64_t v = e.value < 0 ? e.value + 0x100000000ll : e.value;
+    if (!(v <= 0xFFFF || v >= 0xFFFF8000)) {
+      why = "Absolute short address out of range ($0 to $FFFF): " + s + ".W";
+      return std::nullopt;
+    }
+    e.value = v & 0xFFFF;
+    e.mode = m;
+    return e;
+  }
   e.value &= 0xFFFFFFFF;
   const bool short_ok = e.value <= 0x7FFF || e.value >= 0xFFFF8000;
   if (!forced) m = short_ok ? Mode::AbsW : Mode::AbsL;
-  if (m == Mode::AbsW && !short_ok) return std::nullopt;
   e.mode = m;
   return e;
 }
@@ -133,6 +150,15 @@ struct Encoder {
   }
 };
 
+const char* size_name(int size) { return size == 0 ? ".B" : size == 1 ? ".W" : ".L"; }
+
+AsmResult immediate_out_of_range(const Ea& e, int size) {
+  char b[96];
+  std::snprintf(b, sizeof b, "Immediate out of range for %s: %s$%llX", size_name(size), e.value < 0 ? "-" : "",
+                static_cast<unsigned long long>(e.value < 0 ? -e.value : e.value));
+  return AsmResult{false, {}, b};
+}
+
 bool imm_fits(std::int64_t v, int size) {
   switch (size) {
     case 0: return v >= -128 && v <= 0xFF;
@@ -162,6 +188,17 @@ std::vector<std::string> split_operands(const std::string& s) {
 }
 
 AsmResult fail(std::string why) { return AsmResult{false, {}, std::move(why)}; }
+
+// The instructions encoded below (branches and DBcc apart).
+bool assembled(const std::string& mn) {
+  static const char* const kNames[] = {"NOP", "RTS",  "RTE",  "ILLEGAL", "TRAP", "MOVEQ", "MOVE", "MOVEA",
+                                       "ADD", "ADDA", "ADDI", "SUB",     "SUBA", "SUBI",  "CMP",  "CMPA",
+                                       "CMPI", "AND", "ANDI", "OR",      "ORI",  "ADDQ",  "SUBQ", "CLR",
+                                       "TST", "LEA",  "JMP",  "JSR",     "DC"};
+  for (const char* n : kNames)
+    if (mn == n) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -252,12 +289,18 @@ AsmResult assemble(std::string_view line, std::uint32_t address) {
       return AsmResult{true, {std::uint16_t(op | (disp & 0xFF))}, {}};
     }
     if (sz.empty() && short_ok) return AsmResult{true, {std::uint16_t(op | (disp & 0xFF))}, {}};
-    if (sz == "L" || disp < -32768 || disp > 32767) return fail("Branch out of range");
+    const bool word_ok = disp >= -32768 && disp <= 32767;
+    if (sz == "L" || (sz.empty() && !word_ok)) {  // the 68020's 32-bit displacement
+      return AsmResult{true, {std::uint16_t(op | 0xFF), std::uint16_t(disp >> 16), std::uint16_t(disp)}, {}};
+    }
+    if (!word_ok) return fail("Branch out of range");
     return AsmResult{true, {op, std::uint16_t(disp)}, {}};
   }
+  if (!assembled(mn) && known_mnemonic(mn)) return fail("Instruction not assembled here: " + mn);
   for (const auto& t : ops_text) {
-    auto e = parse_ea(t);
-    if (!e) return fail("Invalid operand: " + t);
+    std::string why;
+    auto e = parse_ea(t, why);
+    if (!e) return fail(why.empty() ? "Invalid operand: " + t : why);
     ops.push_back(*e);
   }
   auto emit = [&](std::uint16_t op) {
@@ -278,7 +321,7 @@ AsmResult assemble(std::string_view line, std::uint32_t address) {
   }
   if (mn == "MOVEQ") {
     if (!need(2) || ops[0].mode != Mode::Imm || ops[1].mode != Mode::Dn) return fail("MOVEQ takes #n,Dn");
-    if (ops[0].value < -128 || ops[0].value > 0xFF) return fail("Value out of range");
+    if (ops[0].value < -128 || ops[0].value > 0xFF) return fail("MOVEQ value out of range (-$80 to $FF)");
     return AsmResult{true, {std::uint16_t(0x7000 | ops[1].reg << 9 | (ops[0].value & 0xFF))}, {}};
   }
   if (mn == "MOVE" || mn == "MOVEA") {
@@ -298,7 +341,7 @@ AsmResult assemble(std::string_view line, std::uint32_t address) {
     if (!general(src) || !alterable(dst)) return fail("Invalid operand");
     if ((mn == "MOVEA") != (dst.mode == Mode::An)) return fail("Invalid operand");
     if (enc.size == 0 && (dst.mode == Mode::An || src.mode == Mode::An)) return fail("Invalid size");
-    if (src.mode == Mode::Imm && !imm_fits(src.value, enc.size)) return fail("Value out of range");
+    if (src.mode == Mode::Imm && !imm_fits(src.value, enc.size)) return immediate_out_of_range(src, enc.size);
     static constexpr int kMoveSize[] = {1, 3, 2};
     const std::uint16_t sf = enc.field(src);
     const std::uint16_t df = enc.field(dst);
@@ -321,7 +364,7 @@ AsmResult assemble(std::string_view line, std::uint32_t address) {
     if (!plain && !form_a && !form_i) continue;
     if (!need(2) || !general(ops[0]) || !general(ops[1])) return fail("Invalid operand");
     const Ea &src = ops[0], &dst = ops[1];
-    if (src.mode == Mode::Imm && !imm_fits(src.value, enc.size)) return fail("Value out of range");
+    if (src.mode == Mode::Imm && !imm_fits(src.value, enc.size)) return immediate_out_of_range(src, enc.size);
     if (dst.mode == Mode::An && a.has_a && !form_i) {
       if (enc.size == 0) return fail("Invalid size");
       const std::uint16_t sf = enc.field(src);

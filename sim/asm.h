@@ -4,11 +4,14 @@
 //   NOP RTS RTE ILLEGAL TRAP #n   MOVEQ #n,Dn   MOVE/MOVEA (also to/from SR
 //   and USP)   ADD SUB CMP AND OR with their A/I/Q forms (ADDA ADDI ADDQ
 //   SUBA SUBI SUBQ CMPA CMPI ANDI ORI)   CLR TST   LEA JMP JSR
-//   BRA BSR Bcc (.S/.B/.W)   DBcc (DBRA = DBF)   DC.W and DC.L
+//   BRA BSR Bcc (.S/.B/.W/.L)   DBcc (DBRA = DBF)   DC.W and DC.L
 // Operands: Dn, An (SP = A7), (An), (An)+, -(An), d(An) or (d,An), absolute
 // addresses (.W or .L, else the shortest), #immediate. Numbers are
 // hexadecimal, with or without '$'; '&' marks a decimal number.
-// Branch operands are target addresses.
+// Branch operands are target addresses. A value that does not fit its field
+// (displacement, short address, immediate, quick value, branch) is refused
+// with a message naming the field, never cut to fit; an instruction outside
+// the subset is refused as one not assembled here.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -29,23 +29,27 @@ struct Fetch {
   std::string text;
 };
 
-int put_text(void* stream, const char* fmt, ...) {
+int append(void* stream, const char* fmt, va_list ap) {
   char b[128];
-  va_list ap;
-  va_start(ap, fmt);
   const int n = std::vsnprintf(b, sizeof b, fmt, ap);
-  va_end(ap);
   static_cast<Fetch*>(stream)->text += b;
   return n;
 }
 
-int put_styled(void* stream, enum disassembler_style, const char* fmt, ...) {
-  char b[128];
+int put_text(void* stream, const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  const int n = std::vsnprintf(b, sizeof b, fmt, ap);
+  const int n = append(stream, fmt, ap);
   va_end(ap);
-  static_cast<Fetch*>(stream)->text += b;
+  return n;
+}
+
+// The decoder's styles (mnemonic, register, address...) make no difference here.
+int put_styled(void* stream, enum disassembler_style, const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  const int n = append(stream, fmt, ap);
+  va_end(ap);
   return n;
 }
 
@@ -446,6 +450,9 @@ std::string to_monitor(const Fetch& f, std::size_t length) {
   std::string text = name + size;
   std::string list;
   for (std::size_t i = 0; i < ops.size(); ++i) list += (i ? "," : "") + ops[i];
+  // The operand list is one word (a coprocessor's note such as "(cpid=2) "
+  // or an MMU register's name would split it).
+  std::erase(list, ' ');
   if (!list.empty()) text += std::string(std::max<std::size_t>(1, kMnemonicColumn - std::min(text.size(), kMnemonicColumn)), ' ') + list;
   return text;
 }
@@ -475,6 +482,12 @@ std::size_t fixed_length(const Fetch& f, std::size_t n) {
 }
 
 }  // namespace
+
+bool known_mnemonic(std::string_view name) {
+  std::string n(name);
+  for (char& c : n) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return bases().count(n) || n == "divsl" || n == "divul";
+}
 
 Insn disassemble(const Memory& mem, std::uint32_t address) {
   thread_local Decoder d;

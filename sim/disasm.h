@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "sim/memory.h"
 
@@ -20,5 +21,9 @@ struct Insn {
 };
 
 Insn disassemble(const Memory& mem, std::uint32_t address);
+
+// Whether name (a mnemonic without its size, either case) is an instruction
+// of these processors: the line assembler names those it does not encode.
+bool known_mnemonic(std::string_view name);
 
 }  // namespace sim

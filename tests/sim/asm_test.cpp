@@ -31,6 +31,13 @@ const Case kCases[] = {
     {"MOVE.L $8(A0),D3", "26280008"},
     {"MOVE.L (8,A0),D3", "26280008"},
     {"MOVE.L D0,$1234.W", "21C01234"},
+    {"MOVE.L D0,$8000.W", "21C08000"},  // the word as the disassembler shows it
+    {"MOVE.L $FFFF8000.W,D1", "22388000"},
+    {"MOVE.W $7FFF(A0),D0", "30287FFF"},
+    {"MOVE.W -$8000(A1),D0", "30298000"},
+    {"MOVE.L -$4(A6),D0", "202EFFFC"},
+    {"MOVE.W #$FFFF,D1", "323CFFFF"},
+    {"MOVEQ #-$80,D0", "7080"},
     {"MOVEA.L $12345678.L,A0", "207912345678"},
     {"MOVEA.L A0,A1", "2248"},
     {"ADD.L D0,D1", "D280"},
@@ -63,6 +70,8 @@ const Case kCases[] = {
     {"BSR $0FFC", "61FA"},
     {"BEQ.S $1004", "6702"},
     {"BNE $1100", "660000FE"},
+    {"BSR.L $4000", "61FF00002FFE"},
+    {"BRA.L $0F00", "60FFFFFFFEFE"},
     {"DBRA D0,$0FFE", "51C8FFFC"},
     {"DBEQ D1,$1020", "57C9001E"},
     {"DC.W $FFFF", "FFFF"},
@@ -99,6 +108,32 @@ TEST(LineAssembler, ReassemblesItsOwnDisassembly) {
     const sim::AsmResult back = sim::assemble(in.text, 0x1000);
     EXPECT_TRUE(back.ok) << in.text << ": " << back.error;
     EXPECT_EQ(hex(back.words), c.hex) << c.text << " -> " << in.text;
+  }
+}
+
+// A value that does not fit its field is refused, never cut to fit, and the
+// message names the field; an instruction outside the subset is named as
+// such.
+TEST(LineAssembler, RefusesValuesThatDoNotFitAndNamesTheField) {
+  struct Case {
+    const char* text;
+    const char* says;
+  } cases[] = {
+      {"MOVE.W $12345(A0),D0", "Displacement out of range"},
+      {"MOVE.W -$9000(A1),D0", "Displacement out of range"},
+      {"LEA ($8000,A0),A1", "Displacement out of range"},
+      {"MOVE.L $12345.W,D0", "Absolute short address out of range"},
+      {"MOVE.W #$12345,D0", "Immediate out of range for .W"},
+      {"ADDI.B #$100,D0", "Immediate out of range for .B"},
+      {"CMPI.W #-$8001,(A0)", "Immediate out of range for .W"},
+      {"MOVEQ #$100,D0", "MOVEQ value out of range"},
+      {"MOVEM.L D0-D7/A0-A6,-(A7)", "Instruction not assembled here: MOVEM"},
+      {"FMOVE.L FP0,D0", "Instruction not assembled here: FMOVE"},
+  };
+  for (const auto& c : cases) {
+    const sim::AsmResult r = sim::assemble(c.text, 0x1000);
+    EXPECT_FALSE(r.ok) << c.text;
+    EXPECT_NE(r.error.find(c.says), std::string::npos) << c.text << ": " << r.error;
   }
 }
 

@@ -367,6 +367,16 @@ TEST_F(MonitorTest, TraceRunsOneInstructionAndEmptyLineTracesAgain) {
   EXPECT_EQ(parse_rd({r.begin() + 2, r.end()}).value["PC"], "00001002");
   r = send("GT 1004");
   EXPECT_EQ(parse_rd({r.begin() + 2, r.end()}).value["PC"], "00001004");
+  // GN over a 6-byte BSR.L runs the subroutine and stops behind the call.
+  assemble(0x1100, {"BSR.L $1200", "NOP"});
+  assemble(0x1200, {"MOVEQ #7,D3", "RTS"});
+  send("RS PC 1100");
+  r = send("GN");
+  ASSERT_GE(r.size(), 2u);
+  EXPECT_EQ(r[1], "At Breakpoint");
+  v = parse_rd({r.begin() + 2, r.end()});
+  EXPECT_EQ(v.value["PC"], "00001106");
+  EXPECT_EQ(v.value["D3"], "00000007");
 }
 
 // The condition codes survive every stop: a breakpoint on the branch after
