@@ -238,18 +238,17 @@ bool quiet_next = false;  // the next command is sent behind a blank
 // sends its commands behind a blank, which this system's monitor does not
 // remember, so that Enter still repeats what the user typed; a monitor that
 // does remember them gets the "DC 0" behind them, as before.
-void sendcmd(const char* cmd) {
+bool sendcmd(const char* cmd, Shown shown) {
   history_record(cmd);
   const bool quiet = (k9_refresh_on || quiet_next) && cmd[0];
   quiet_next = false;
   if (!quiet) {
-    if (cmd[0]) users_command_last = show_running;
-    board_send(cmd);
-    return;
+    if (cmd[0]) users_command_last = shown != Shown::No;
+    return board_send(cmd, shown);
   }
   char line[128];
   std::snprintf(line, sizeof line, " %s", cmd);
-  board_send(line);
+  return board_send(line, shown);
 }
 
 void send_silent_cmd(const char* cmd) {
@@ -258,15 +257,11 @@ void send_silent_cmd(const char* cmd) {
 }
 
 void send_verbose_cmd(const char* cmd) {
-  show_running = true;
-  command_shown = false;
-  sendcmd(cmd);
-  if (!command_shown) {
+  if (!sendcmd(cmd, Shown::Output)) {
     char text[134];
     std::snprintf(text, sizeof text, "> %s", cmd);
     term_out(text);
   }
-  command_shown = false;
   board_to_term();
 }
 
@@ -432,10 +427,7 @@ int term_edit(win::WIND*, win::CMD cmd) {
   const char* cmdline = text;
   while (*cmdline == ' ') ++cmdline;
   // Shown as it runs, if it runs for long; its line is on the screen already.
-  show_running = true;
-  command_shown = true;
-  sendcmd(std::strcmp(cmdline, ".") == 0 ? " . " : cmdline);
-  command_shown = false;
+  sendcmd(std::strcmp(cmdline, ".") == 0 ? " . " : cmdline, Shown::OutputBelowItsLine);
   board_to_term();
   if (autorefresh) k9_refresh_windows();
   if (k9_ready) k9_print_status(1);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "debugger/vexil.h"
 #include "lib/win.h"
 #include "session/session.h"
 
@@ -40,7 +41,8 @@ win::MOUSE_CMD* assign_global_fnc(std::int16_t type, std::int16_t keyval, const 
 void create_buttons();
 void create_term();
 
-void sendcmd(const char* cmd);
+// Sends a command (a refresh's behind a blank); board_send's result.
+bool sendcmd(const char* cmd, Shown shown = Shown::No);
 void send_silent_cmd(const char* cmd);
 void send_verbose_cmd(const char* cmd);
 void read_all();

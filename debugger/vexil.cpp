@@ -37,7 +37,6 @@ std::int16_t debugger_screen = 0, vexil_sw_screen = 0;
 std::int32_t first = 0, second = 0;
 double wait = 0;
 win::WIND* wait_win = nullptr;
-bool draining = false;
 
 namespace {
 // The board's fatal-error report joins the board's fault reports; the
@@ -84,6 +83,28 @@ void start_software_screen() {
 }
 
 bool monitor_ready() { return host::debugger_ready != 0; }
+
+// Set while clean_old_output drains what the board said before the host
+// started: notices are noted but not shown (a board powered on with the
+// host signs on, which is no reset the user asked for).
+bool draining = false;
+
+// The running state begins: busy status, and for a shown command the
+// command line (unless it is on the screen) and a line on how to get out.
+// True when it wrote the command line.
+bool running_started(const char* cmd, Shown shown) {
+  k9_print_status(0);
+  if (shown == Shown::No) return false;
+  // The command line goes above its output now, not after the reply.
+  if (shown == Shown::Output) {
+    char text[134];
+    std::snprintf(text, sizeof text, "> %s", cmd);
+    term_out(text);
+  }
+  term_out("  (running: F8 aborts it, F5 quits)");
+  win::wflush(term_win);
+  return shown == Shown::Output;
+}
 
 bool is_marker(const char* p) { return mon::ends_with_marker(std::string_view(p, mon::kMarkerLen)); }
 
@@ -285,18 +306,16 @@ void imply_abort_reset(int in_command) {
   k9_print_status(1);
 }
 
-bool show_running = false;
-
-void board_send(const char* cmd) {
+bool board_send(const char* cmd, Shown shown) {
   // Only the command the user sees shows its output while it runs; a
   // window's own commands keep theirs for the window.
-  const bool verbose = show_running;
-  show_running = false;
+  const bool verbose = shown != Shown::No;
+  bool line_written = false;
   // A link that is down takes no command: the debugger stays as it is, and
   // the user is told (once, not for each window's refresh behind it).
   if (host::link_down[host::TargetBoard]) {
     if (!k9_refresh_on) win::error_msg(" The board's link is down.\n  A reset (control menu) connects it again  ");
-    return;
+    return false;
   }
   // The board's failure ends every wait below: no reply comes over a link
   // that failed, and the reset's notice makes the debugger ready again.
@@ -332,7 +351,7 @@ void board_send(const char* cmd) {
     if (vexil_sw_run) return session::sw.poll() != 0;
     if (!running && platform::now_ms() - asked >= kRunningAfterMs) {
       running = true;
-      running_started(verbose ? cmd : nullptr);
+      line_written = running_started(cmd, shown);
     }
     if (running && verbose) board_to_term_running();
     return false;
@@ -344,23 +363,7 @@ void board_send(const char* cmd) {
     session::wait_until({.done = monitor_ready, .since = failures, .wake = wake, .step = step});
   if (running) show_running_output(true);
   imply_abort_reset(1);
-}
-
-bool command_shown = false;
-
-void running_started(const char* cmd) {
-  k9_print_status(0);
-  if (cmd) {
-    // The command line goes above its output now, not after the reply.
-    if (!command_shown) {
-      char text[134];
-      std::snprintf(text, sizeof text, "> %s", cmd);
-      term_out(text);
-      command_shown = true;
-    }
-    term_out("  (running: F8 aborts it, F5 quits)");
-    win::wflush(term_win);
-  }
+  return line_written;
 }
 
 void check_sw_start(const char* cmd) {
@@ -496,7 +499,6 @@ int vexil_fnc(std::int16_t) {
 }
 
 void reset_vexil_state() {
-  show_running = command_shown = false;
   session::reset_session_state();
   board_output[0] = 0;
   board_out_i = board_output_long = 0;

@@ -37,10 +37,6 @@ using session::input_fnc;
 using session::no_abort_on_exit;
 using session::vexil_sw_run;
 
-// Set while clean_old_output drains what the board said before the host
-// started: notices are noted but not shown (a board powered on with the host
-// signs on, which is no reset the user asked for).
-extern bool draining;
 
 [[noreturn]] void debugger_main();
 [[noreturn]] void run_ui();
@@ -55,18 +51,17 @@ void check_abort_reset(const char* s, int len);
 int check_vexil_output();
 void check_debugger_screen();
 void imply_abort_reset(int in_command);
-void board_send(const char* cmd);
-// Set just before a command the user typed (or F1/F2/F8) goes out: its
-// output is shown while it runs, if it runs for long. board_send clears it.
-extern bool show_running;
+// How a command shows while it runs on the board for long: a window's own
+// command not at all; the user's (typed, or F1/F2/F8) with its output, and
+// with its command line above it unless that is on the screen already.
+enum class Shown { No, Output, OutputBelowItsLine };
+// Sends a command and waits for the monitor's reply. True when the command
+// line was written above the running output (the caller does not write it
+// again).
+bool board_send(const char* cmd, Shown shown = Shown::No);
 // After this long without the reply marker, board_send treats the command
 // as a program running on the board.
 constexpr int kRunningAfterMs = 1000;
-// The running state begins: busy status, and for a shown command (cmd not
-// null) the command line and a line on how to get out; command_shown then
-// tells send_verbose_cmd not to write the command line again.
-void running_started(const char* cmd);
-extern bool command_shown;
 void check_sw_start(const char* cmd);
 int sw_init_wait(int start);
 void clean_old_output();

@@ -430,6 +430,10 @@ void watch_loads() {
 
 int com_loop(char* answer) {
   watch_loads();
+  // Whether this pass answered the target's poll, kept apart from the
+  // passes that run inside it (a reply made while console data is taken):
+  // their polls carried their own answers, not this one.
+  bool polled = false;
   console_polled = 0;
   for (int k = 0; k < num_boards; ++k) {
     CurrentBoard = std::int16_t(k);
@@ -446,7 +450,7 @@ int com_loop(char* answer) {
           frontend.poll_console(k, mine);
         else
           default_poll_console(mine);
-        if (target) console_polled = 1;
+        if (target) polled = true;
         break;
       }
       case kCodeConsoleData:
@@ -461,6 +465,7 @@ int com_loop(char* answer) {
         break;
     }
   }
+  console_polled = polled;
   return debugger_ready;
 }
 

@@ -28,6 +28,7 @@ extern std::int16_t num_boards;
 extern std::int16_t CurrentBoard;
 extern std::int16_t TargetBoard;
 // The target board polled in the last pass and took its answer.
+// The last pass answered the target board's console poll (with its answer).
 extern std::int16_t console_polled;
 extern std::int16_t debugger_ready;
 extern std::uint8_t host_ver, host_rev;

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
 
 #include "host/host.h"
 #include "host/mng.h"
@@ -84,11 +83,6 @@ void reset_collector() {
 }
 
 bool is_gui(std::uint8_t c) { return (c & 0xA0) == 0xA0; }
-
-// The reply that the last console poll carried: a reply made while another
-// waits (a record arriving inside its passes) may take that poll, and the
-// waiting one must then go at the next.
-const char* answered = nullptr;
 
 void ask_question(const char* question) {
   prompt_asked = 1;
@@ -239,7 +233,6 @@ void to_console(std::uint8_t* s, int len) {
 }
 
 void poll_console(int, char* answer) {
-  answered = answer;
   // A structure record carries its own length, which send_msg reads.
   int len = 0;
   if (answer && std::uint8_t(answer[0]) != kGuiRecord) len = int(std::strlen(answer));
@@ -257,11 +250,11 @@ int send_reply(const char* s) {
   } else {
     std::strncpy(line, s, host::kPacketData);
   }
-  // The board's failure ends the wait: the answer is not delivered. Each
-  // pass looks afresh whether its poll carried this line.
-  answered = nullptr;
-  const auto taken = [&line] { return host::console_polled && std::exchange(answered, nullptr) == line; };
-  const session::Ended ended = session::wait_until({.answer = line, .done = taken, .sw = true});
+  // The board's failure ends the wait: the answer is not delivered. A
+  // reply made inside one of the passes (a record arriving meanwhile) takes
+  // the polls of its own passes; this one goes at a poll of this wait's.
+  const session::Ended ended =
+      session::wait_until({.answer = line, .done = [] { return host::console_polled != 0; }, .sw = true});
   return ended == session::Ended::Done && session::vexil_sw_run;
 }
 

@@ -185,11 +185,13 @@ TEST_F(Output, ResetAndExceptionNotices) {
 }
 
 TEST_F(Output, NoticesWhileDrainingAreNotShown) {
-  dbg::draining = true;
-  chunk("VEXIL Monitor/Debugger Release 1.0\r\n");
-  dbg::draining = false;
-  EXPECT_EQ(host::abort_reset_done, 2);
+  board();  // signs on at power-on, as after a reset
+  // A popup would take the key.
+  wtest::script.keys = {wtest::key(' ')};
+  dbg::clean_old_output();
+  EXPECT_EQ(host::abort_reset_done, 0);
   EXPECT_TRUE(wtest::script.seen.empty());
+  EXPECT_EQ(wtest::script.keys.size(), 1u);
 }
 
 using ReplyLines = DebuggerTest;

@@ -218,4 +218,29 @@ TEST_F(Framing, NestedPassLeavesCurrentBoardAtTheLastBoard) {
   EXPECT_EQ(host::CurrentBoard, 1);
 }
 
+// A reply made while console data is taken runs passes of its own, whose
+// polls carry its answer: the outer pass, whose packet was the data,
+// answered no poll with the outer answer.
+int nested_polls;
+int reply_inside(std::uint8_t*, int) {
+  if (nested_depth++ == 0) {
+    for (int i = 0; i < 200 && !host::console_polled; ++i) {
+      host::com_loop(nullptr);
+      platform::advance_ms(5);
+    }
+    nested_polls += host::console_polled;
+  }
+  --nested_depth;
+  return 1;
+}
+
+TEST_F(Framing, PollAnsweredByANestedPassIsNotTheOuterPasss) {
+  boards({"300", "0"});
+  host::frontend.check_output = reply_inside;
+  char line[] = "xyz\r";
+  ASSERT_TRUE(run_until([&] { return host::com_loop(line), nested_polls > 0; }));
+  EXPECT_EQ(host::console_polled, 0);
+  EXPECT_EQ(board(0).answers().back(), "") << "the nested pass answered with its own (empty) answer";
+}
+
 }  // namespace
