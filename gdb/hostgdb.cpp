@@ -287,15 +287,10 @@ int main(int argc, char** argv) {
   // terminal that reaches this process too must not end it.
   if (stdio) std::signal(SIGINT, SIG_IGN);
   else sigaction(SIGINT, &sa, nullptr);
-  host::err_file = std::fopen("vexil.err", "w");
-  if (!host::err_file) {
-    std::perror("open vexil.err");
-    return 1;
-  }
-  std::setvbuf(host::err_file, nullptr, _IONBF, 0);
-  host::log_startup_warnings();
-  host::ev_file = std::fopen("vexil.ev", "w");
-  if (!host::ev_file) std::perror("open vexil.ev");
+  // The logs of this folder are this host's alone (another host holding
+  // them ends the start); they are emptied once the port is listening, so
+  // that a start refused on the port leaves them as they were.
+  host::host_claim_logs();
   host::TargetBoard = 0;
   mon::dialogue.board = 0;
   // gdb's next question follows the last answer within a moment: the
@@ -308,9 +303,11 @@ int main(int argc, char** argv) {
     std::string shown;
     lfd = listen_on(listen_spec ? listen_spec : "2331", shown);
     if (lfd < 0) return 1;
+    host::host_open_files(true);
     std::printf("%s: listening for gdb on %s (target remote %s)\n", kProgram, shown.c_str(), shown.c_str());
     std::fflush(stdout);
   }
+  if (stdio) host::host_open_files(true);
   sync_monitor();
   if (stdio) {
     serve(0, 1);

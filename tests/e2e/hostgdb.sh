@@ -16,8 +16,10 @@ m68k-linux-gnu-gcc -m68020 -g -O0 -ffreestanding -nostdlib -static -fno-pic -Wl,
 start_sim "$E2E_TMP/card.sock" --boards 2
 export TERNA_ZIC="unix:$E2E_TMP/card.sock"
 
-# hostcon on board 1 of the same card, all the while.
-start_pane "$BUILD/console/hostcon" 300 1
+# hostcon on board 1 of the same card, all the while, in a folder of its
+# own: the logs of a folder belong to one host.
+mkdir "$E2E_TMP/con"
+start_pane "sh -c \"cd '$E2E_TMP/con' && exec '$BUILD/console/hostcon' 300 1\""
 wait_for "Exit host program        (cntrl-X)" 30
 
 cat > "$E2E_TMP/batch.gdb" << GDB

@@ -1,9 +1,9 @@
 # The logs of a folder: a start that is refused (no terminal, a trace or
 # console log that cannot be opened, a terminal that cannot place the
 # cursor) leaves vexil.err and vexil.ev as they were; a second host in a
-# folder whose logs a running host holds says which process holds them
-# and ends, and the first host's logs stay whole; once that host has ended
-# the logs are a new host's.
+# folder whose logs a running host holds (hostwin, hostcon, hostgdb) says
+# which process holds them and ends, and the first host's logs stay whole;
+# once that host has ended the logs are a new host's.
 source "$(dirname "$0")/lib.sh"
 HOSTWIN="$BUILD/hostwin/hostwin"
 HOSTCON="$BUILD/console/hostcon"
@@ -37,9 +37,9 @@ start_pane TERNA_ZIC=sim "$HOSTCON" 300 0 bogus
 wait_for "Exit host program        (cntrl-X)"
 first=$(cat vexil.err)
 [ "$first" = "Warning: bad parameter (bogus). Ignored" ] || fail "first host's vexil.err: $first"
-for second in "$HOSTWIN" "$HOSTCON"; do
+for second in "$HOSTWIN" "$HOSTCON" "$BUILD/gdb/hostgdb"; do
   rc=0
-  script -qec "$second 300 0" /dev/null < /dev/null > out 2>&1 || rc=$?
+  timeout 10 script -qec "$second 300 0" /dev/null < /dev/null > out 2>&1 || rc=$?
   [ "$rc" = 1 ] || fail "second host $second exited $rc: $(cat out)"
   grep -qE "^${second##*/}: vexil.err in this folder belongs to process [0-9]+ \(hostcon\)" out ||
     fail "second host said: $(cat out)"
