@@ -187,6 +187,24 @@ class ToolOnSimCard : public ::testing::Test {
   std::string dir;
 };
 
+// One S-record line with its checksum: type, address (or record count) of
+// alen bytes, data.
+inline std::string srec_line(int type, int alen, std::uint32_t value, const std::vector<std::uint8_t>& data = {}) {
+  std::vector<std::uint8_t> b{std::uint8_t(alen + int(data.size()) + 1)};
+  for (int i = alen - 1; i >= 0; --i) b.push_back(std::uint8_t(value >> (8 * i)));
+  b.insert(b.end(), data.begin(), data.end());
+  unsigned sum = 0;
+  for (auto x : b) sum += x;
+  b.push_back(std::uint8_t(~sum));
+  std::string line = "S" + std::to_string(type);
+  char hx[3];
+  for (auto x : b) {
+    std::snprintf(hx, sizeof hx, "%02X", x);
+    line += hx;
+  }
+  return line + "\n";
+}
+
 inline std::vector<std::uint8_t> bytes(std::initializer_list<int> l) {
   std::vector<std::uint8_t> v;
   for (int x : l) v.push_back(std::uint8_t(x));

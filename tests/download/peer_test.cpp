@@ -12,6 +12,7 @@
 #include "card/card_socket.h"
 
 namespace {
+using dltest::srec_line;
 
 std::vector<std::uint8_t> read_file(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
@@ -75,7 +76,8 @@ TEST_F(PeerFiles, SrecCatAndObjcopyFormsLoadByteIdentical) {
        objcopy + " -I binary -O srec --srec-forceS3 --change-addresses %AT %IN %OUT"},
       {"S28 objcopy", 70000, 0x30000, objcopy + " -I binary -O srec --srec-len 64 --change-addresses %AT %IN %OUT"},
       // The longest records: 514 characters a line.
-      {"S37 srec_cat 250", 100000, 0x10000, "srec_cat %IN -binary -offset %AT -o %OUT -motorola -obs=250 -address-length=4"},
+      {"S37 srec_cat 250", 100000, 0x10000,
+       "srec_cat %IN -binary -offset %AT -o %OUT -motorola -obs=250 -address-length=4"},
       {"S37 objcopy 252", 100000, 0x10000,
        objcopy + " -I binary -O srec --srec-forceS3 --srec-len=252 --change-addresses %AT %IN %OUT"},
       // More than 65,535 records: the count is an S6 record.
@@ -108,40 +110,23 @@ TEST_F(PeerFiles, SrecCatAndObjcopyFormsLoadByteIdentical) {
   }
 }
 
-// One record line: type, address (or count) of alen bytes, data, checksum.
-std::string record(int type, int alen, std::uint32_t value, std::vector<std::uint8_t> data = {}) {
-  std::vector<std::uint8_t> b{std::uint8_t(alen + int(data.size()) + 1)};
-  for (int i = alen - 1; i >= 0; --i) b.push_back(std::uint8_t(value >> (8 * i)));
-  b.insert(b.end(), data.begin(), data.end());
-  unsigned sum = 0;
-  for (auto x : b) sum += x;
-  b.push_back(std::uint8_t(~sum));
-  char hx[3];
-  std::string line = "S" + std::to_string(type);
-  for (auto x : b) {
-    std::snprintf(hx, sizeof hx, "%02X", x);
-    line += hx;
-  }
-  return line + "\n";
-}
-
 // S5/S6 record counts, right and wrong: srload warns exactly where srec_cat
 // finds a mismatch, and loads the data either way.
 TEST_F(PeerFiles, RecordCountsAreCheckedAsSrecCatChecksThem) {
   if (!have("srec_cat")) GTEST_SKIP() << "srec_cat not installed";
-  const std::string data = record(1, 2, 0x1000, {1, 2, 3, 4}) + record(1, 2, 0x1004, {5, 6}) +
-                           record(3, 4, 0x1006, std::vector<std::uint8_t>(250, 7));  // a 514-character line
+  const std::string data = srec_line(1, 2, 0x1000, {1, 2, 3, 4}) + srec_line(1, 2, 0x1004, {5, 6}) +
+                           srec_line(3, 4, 0x1006, std::vector<std::uint8_t>(250, 7));  // a 514-character line
   struct Case {
     const char* name;
     std::string text;
     const char* warning;  // nullptr: none
   } cases[] = {
-      {"S5 right", data + record(5, 2, 3) + record(9, 2, 0), nullptr},
-      {"S5 wrong", data + record(5, 2, 4) + record(9, 2, 0), "line 4: record count 4, but 3 data records read"},
-      {"S6 right", data + record(6, 3, 3) + record(9, 2, 0), nullptr},
-      {"S6 wrong", data + record(6, 3, 0x10003) + record(9, 2, 0),
+      {"S5 right", data + srec_line(5, 2, 3) + srec_line(9, 2, 0), nullptr},
+      {"S5 wrong", data + srec_line(5, 2, 4) + srec_line(9, 2, 0), "line 4: record count 4, but 3 data records read"},
+      {"S6 right", data + srec_line(6, 3, 3) + srec_line(9, 2, 0), nullptr},
+      {"S6 wrong", data + srec_line(6, 3, 0x10003) + srec_line(9, 2, 0),
        "line 4: record count 65539, but 3 data records read"},
-      {"S5 first", record(5, 2, 0) + data, nullptr},
+      {"S5 first", srec_line(5, 2, 0) + data, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

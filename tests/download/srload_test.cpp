@@ -7,23 +7,10 @@ using dltest::Block;
 using dltest::bytes;
 using Done = dltest::LoadConsole::Done;
 
-// One record line with its checksum; alen address bytes.
+// One record line of a data or start type, its address as long as the type says.
 std::string rec(char type, std::uint32_t addr, const std::vector<std::uint8_t>& data = {}) {
   const int alen = type == '1' || type == '9' ? 2 : type == '2' || type == '8' ? 3 : 4;
-  std::vector<std::uint8_t> b{std::uint8_t(alen + data.size() + 1)};
-  for (int i = alen - 1; i >= 0; --i) b.push_back(std::uint8_t(addr >> (8 * i)));
-  b.insert(b.end(), data.begin(), data.end());
-  unsigned sum = 0;
-  for (auto x : b) sum += x;
-  b.push_back(std::uint8_t(~sum));
-  std::string s = "S";
-  s += type;
-  char hx[3];
-  for (auto x : b) {
-    std::snprintf(hx, sizeof hx, "%02X", x);
-    s += hx;
-  }
-  return s + "\n";
+  return dltest::srec_line(type - '0', alen, addr, data);
 }
 
 std::vector<std::uint8_t> seq(int n, int from = 0) {
