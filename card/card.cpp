@@ -35,7 +35,7 @@ void Card::update() {
   if (!s.request && !s.wait_ack_drop) {
     // The board's own time runs only when it has nothing queued.
     if (!s.edge->tx_offer(&s.latch)) {
-      s.edge->step(platform::now_ms());
+      s.edge->step(s.edge->keeps_time() ? platform::now_ms() : 0);
       if (!s.edge->tx_offer(&s.latch)) return;
     }
     s.request = true;

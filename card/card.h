@@ -121,6 +121,7 @@ class Card {
     const bool strobe = control_ & kCtlStrobe;
     const bool host_ack = control_ & kCtlAck;
     if (strobe != s.ack) return false;
+    if (!s.request && !s.wait_ack_drop && !s.edge->may_offer()) return true;
     return s.request ? !host_ack && !s.wait_ack_drop : s.wait_ack_drop && host_ack;
   }
   static std::uint8_t status(const Slot& s) {

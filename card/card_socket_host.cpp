@@ -60,6 +60,9 @@ class RemoteBoard final : public BoardEdge {
   void reset_line() override;
   void abort_line() override;
   void step(std::int64_t now_ms) override;
+  bool keeps_time() const override { return false; }
+  // Output comes only to the host that serves the board.
+  bool may_offer() const override { return claim_answer == 0 || tx_ready(); }
   int next_event_ms(std::int64_t) const override { return -1; }
   bool has_output() const override { return tx_ready(); }
 
@@ -79,7 +82,26 @@ class RemoteBoard final : public BoardEdge {
   // otherwise the pid of the program that does (kUnknownPid: not told).
   static constexpr long kNoAnswer = -1, kUnknownPid = -2;
   long claim_answer = kNoAnswer;
-  long loader = 0;  // pid of another program loading into the board, 0: none
+  // Another program's load into the board began (pid) or ended (0). A load
+  // that began and ended before the host asked is still told once.
+  void loading(long pid) {
+    if (pid == 0 && loader_ != 0 && !loader_told_) {
+      end_untold_ = true;
+      return;
+    }
+    loader_ = pid;
+    loader_told_ = false;
+    end_untold_ = false;
+  }
+  long loader() {
+    const long pid = loader_;
+    loader_told_ = true;
+    if (end_untold_) {
+      end_untold_ = false;
+      loader_ = 0;
+    }
+    return pid;
+  }
 
  private:
   bool tx_ready() const { return head_ < tx_.size(); }
@@ -96,6 +118,8 @@ class RemoteBoard final : public BoardEdge {
   std::uint32_t sent_ = 0, limit_ = 0;  // host bytes sent in all, credit limit
   bool final_ = false;
   int resets_ = 0;  // resets sent and not yet answered
+  long loader_ = 0;  // pid of another program loading into the board, 0: none
+  bool loader_told_ = false, end_untold_ = false;
   unsigned long resets_by_others_ = 0;
 };
 
@@ -146,7 +170,7 @@ class SocketCardBackend final : public platform::PortBackend {
   int claim_board(std::uint16_t addr, std::string* why) override;
   long board_loader(std::uint16_t addr) override {
     auto it = boards_.find(addr);
-    return it == boards_.end() ? 0 : it->second->loader;
+    return it == boards_.end() ? 0 : it->second->loader();
   }
 
   bool hello(std::string* error);
@@ -451,7 +475,7 @@ void SocketCardBackend::dispatch(const wire::Message& m) {
       }
       break;
     case wire::kLoading:
-      b.loader = long(wire::get_u32(m.payload));
+      b.loading(long(wire::get_u32(m.payload)));
       break;
     default:
       break;

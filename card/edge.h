@@ -21,6 +21,14 @@ class BoardEdge {
   virtual void abort_line() = 0;  // abort pulse
   // Time-driven work; the card calls it when the slot has nothing queued.
   virtual void step(std::int64_t now_ms) = 0;
+  // step() looks at the time it is given (a board behind the card socket
+  // keeps its time in ternasim: the card need not read the clock for it on
+  // every access).
+  virtual bool keeps_time() const { return true; }
+  // The board may come to offer a byte without the host writing anything
+  // (false: a board behind the card socket whose output goes to another
+  // program, as for a download tool).
+  virtual bool may_offer() const { return true; }
   virtual int next_event_ms(std::int64_t now_ms) const = 0;
   virtual bool has_output() const = 0;
 };

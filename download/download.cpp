@@ -76,6 +76,8 @@ bool keep_waiting(DL_TOOL& t, const char* stuck, std::int64_t since) {
 // board that answers does so within it), then short rounds with sleeps in
 // between, so that a board that does not answer costs no processor time.
 bool wait_ack(DL_TOOL& t, bool want, const char* stuck) {
+  // Nearly always the first test: the clock is read only after it.
+  if (bool(platform::inportb(t.base) & kStsAck) == want) return true;
   const std::int64_t since = platform::now_ms();
   long tests = kAckTests;
   for (;;) {

@@ -76,10 +76,17 @@ for i in range(131072):
 STOP_PID=$!
 E2E_PIDS+=($STOP_PID)
 for i in $(seq 100); do [ -S "$E2E_TMP/stop.zic" ] && break; sleep 0.05; done
-TERNA_ZIC=unix:$E2E_TMP/stop.zic "$SRLOAD" --timeout 2 "$E2E_TMP/half.s28" 300 > "$E2E_TMP/stopped.out" 2>&1 &
+# The file comes through a pipe: ternasim is stopped once the load is under way.
+mkfifo "$E2E_TMP/pipe.s28"
+TERNA_ZIC=unix:$E2E_TMP/stop.zic "$SRLOAD" --timeout 2 "$E2E_TMP/pipe.s28" 300 > "$E2E_TMP/stopped.out" 2>&1 &
 LOAD_PID=$!
-sleep 0.2
-kill -STOP "$STOP_PID"
+{
+  head -n 1000 "$E2E_TMP/half.s28"
+  sleep 0.3
+  kill -STOP "$STOP_PID"
+  tail -n +1001 "$E2E_TMP/half.s28"
+} > "$E2E_TMP/pipe.s28" 2> /dev/null &
+E2E_PIDS+=($!)
 for i in $(seq 300); do kill -0 "$LOAD_PID" 2> /dev/null || break; sleep 0.05; done
 kill -0 "$LOAD_PID" 2> /dev/null && { kill -CONT "$STOP_PID"; fail "srload --timeout 2 still waits after 15 s"; }
 rc=0
