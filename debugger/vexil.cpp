@@ -24,19 +24,9 @@
 
 namespace dbg {
 
-char board_output[MAX_OUTPUT + 1] = {};
-std::int16_t board_out_i = 0;
-std::int16_t board_output_long = 0;
-char expect_echo[100] = {};
-char data[234] = {};
-std::int16_t data_len = 0;
+VexilState vexil_state;
 const char reset_msg[20] = "VEXIL Monitor/Debug";
 const char abort_msg[17] = "Exception: ABORT";
-std::int16_t debugger_screen_on = 1;
-std::int16_t debugger_screen = 0, vexil_sw_screen = 0;
-std::int32_t first = 0, second = 0;
-double wait = 0;
-win::WIND* wait_win = nullptr;
 
 namespace {
 // The board's fatal-error report joins the board's fault reports; the
@@ -52,19 +42,10 @@ void fatal_out(const char* text) { session::board_fault(text); }
 void force_mono() { win::force_mono_mode = 1; }
 void sound_off() { win::Mfun_sound_off(0); }
 
-// A notice was seen and the reply marker has not come behind it yet. A
-// notice that arrives together with its marker needs no further wait.
-bool notice_marker_seen = true;
-
-// The debugger screen came back from the protocol-software screen: its bar
-// is on row 1 again but not the status written over it, which the
-// monitor's prompt sets to ready.
-bool status_owed = false;
-
-// With -S, a go command whose program is not yet known: the screens switch
-// only when the protocol software greets (its release or its query of the
-// host), so that a user's own program runs on the debugger screen.
-bool go_pending = false;
+bool& notice_marker_seen = vexil_state.notice_marker_seen;
+bool& status_owed = vexil_state.status_owed;
+bool& go_pending = vexil_state.go_pending;
+bool& draining = vexil_state.draining;
 constexpr std::uint8_t kReleaseCode = 0x8A;  // then major and minor, bit 7 set
 constexpr std::uint8_t kGuiQuery = 0xB0;     // is a windowed host there?
 
@@ -83,11 +64,6 @@ void start_software_screen() {
 }
 
 bool monitor_ready() { return host::debugger_ready != 0; }
-
-// Set while clean_old_output drains what the board said before the host
-// started: notices are noted but not shown (a board powered on with the
-// host signs on, which is no reset the user asked for).
-bool draining = false;
 
 // The running state begins: busy status, and for a shown command the
 // command line (unless it is on the screen) and a line on how to get out.
@@ -500,18 +476,7 @@ int vexil_fnc(std::int16_t) {
 
 void reset_vexil_state() {
   session::reset_session_state();
-  board_output[0] = 0;
-  board_out_i = board_output_long = 0;
-  forget_echo();
-  debugger_screen_on = 1;
-  debugger_screen = vexil_sw_screen = 0;
-  first = second = 0;
-  wait = 0;
-  wait_win = nullptr;
-  draining = false;
-  notice_marker_seen = true;
-  status_owed = false;
-  go_pending = false;
+  vexil_state = VexilState{};
 }
 
 }  // namespace dbg

@@ -13,21 +13,53 @@ namespace dbg {
 
 constexpr std::int16_t MAX_OUTPUT = 7020;
 
-// Monitor output since the last read_all; a NUL stands at board_out_i.
-extern char board_output[MAX_OUTPUT + 1];
-extern std::int16_t board_out_i;
-extern std::int16_t board_output_long;  // the buffer wrapped: oldest text behind board_out_i
-
-extern char expect_echo[100];  // the line sent, with its carriage return; "" when none
-extern char data[234];         // echo gathered so far
-extern std::int16_t data_len;
+// The dialogue's state, one record: reset_vexil_state starts it afresh.
+struct VexilState {
+  // Monitor output since the last read_all; a NUL stands at board_out_i.
+  char board_output[MAX_OUTPUT + 1] = {};
+  std::int16_t board_out_i = 0;
+  std::int16_t board_output_long = 0;  // the buffer wrapped: oldest text behind board_out_i
+  char expect_echo[100] = {};  // the line sent, with its carriage return; "" when none
+  char data[234] = {};         // echo gathered so far
+  std::int16_t data_len = 0;
+  std::int16_t debugger_screen_on = 1;
+  std::int16_t debugger_screen = 0, vexil_sw_screen = 0;  // the screens put aside
+  std::int32_t first = 0, second = 0;  // PLEASE WAIT: when it began, now (calendar seconds)
+  double wait = 0;
+  win::WIND* wait_win = nullptr;
+  // A notice was seen and the reply marker has not come behind it yet. A
+  // notice that arrives together with its marker needs no further wait.
+  bool notice_marker_seen = true;
+  // The debugger screen came back from the protocol-software screen: its
+  // bar is on row 1 again but not the status written over it, which the
+  // monitor's prompt sets to ready.
+  bool status_owed = false;
+  // With -S, a go command whose program is not yet known: the screens
+  // switch only when the protocol software greets (its release or its
+  // query of the host), so that a user's own program runs on the debugger
+  // screen.
+  bool go_pending = false;
+  // Set while clean_old_output drains what the board said before the host
+  // started: notices are noted but not shown (a board powered on with the
+  // host signs on, which is no reset the user asked for).
+  bool draining = false;
+};
+extern VexilState vexil_state;
+inline char (&board_output)[MAX_OUTPUT + 1] = vexil_state.board_output;
+inline std::int16_t& board_out_i = vexil_state.board_out_i;
+inline std::int16_t& board_output_long = vexil_state.board_output_long;
+inline char (&expect_echo)[100] = vexil_state.expect_echo;
+inline char (&data)[234] = vexil_state.data;
+inline std::int16_t& data_len = vexil_state.data_len;
+inline std::int16_t& debugger_screen_on = vexil_state.debugger_screen_on;
+inline std::int16_t& debugger_screen = vexil_state.debugger_screen;
+inline std::int16_t& vexil_sw_screen = vexil_state.vexil_sw_screen;
+inline std::int32_t& first = vexil_state.first;
+inline std::int32_t& second = vexil_state.second;
+inline double& wait = vexil_state.wait;
+inline win::WIND*& wait_win = vexil_state.wait_win;
 extern const char reset_msg[20];
 extern const char abort_msg[17];
-extern std::int16_t debugger_screen_on;
-extern std::int16_t debugger_screen, vexil_sw_screen;
-extern std::int32_t first, second;
-extern double wait;
-extern win::WIND* wait_win;
 // Shared with the protocol-software screen; they live in the session.
 using session::control_entries;
 using session::control_fnc;
@@ -76,7 +108,8 @@ int vexil_fnc(std::int16_t);
 // Fills the host core's seam with this front end (hostwin's main, tests).
 void install_frontend();
 
-// State at program start (tests).
+// State at program start (tests, a second start): the dialogue's and the
+// session's.
 void reset_vexil_state();
 
 }  // namespace dbg
