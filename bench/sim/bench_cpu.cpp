@@ -4,11 +4,14 @@
 // ends it at its closing TRAP #15, in the same run.
 //   BM_BareUnicorn  counter "minstr_s"
 //   BM_MonitorGo    counters "minstr_s" and "ratio_to_bare" (1.0 = no overhead)
-// The instruction count comes from one counting run before the timed ones.
+// The instruction count comes from one counting run before the timed ones;
+// the time is this thread's CPU time, so other load on the machine does not
+// enter the ratio.
 #include <benchmark/benchmark.h>
 #include <unicorn/unicorn.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -21,6 +24,12 @@ namespace {
 constexpr std::uint32_t kLoad = 0x4000;
 double g_bare_mips = 0;
 double g_instructions = 0;
+
+double cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 std::vector<char> program() {
   std::ifstream in(TERNA_BENCH_PROGRAM, std::ios::binary);
@@ -70,9 +79,9 @@ void BM_BareUnicorn(benchmark::State& state) {
   double secs = 0, runs = 0;
   for (auto _ : state) {
     Bare b(bytes);
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = cpu_seconds();
     b.run();
-    secs += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    secs += cpu_seconds() - t0;
     ++runs;
   }
   g_bare_mips = g_instructions * runs / secs / 1e6;
@@ -95,9 +104,9 @@ void BM_MonitorGo(benchmark::State& state) {
     mon.on_input("BR 2000 3000\r", 1000);  // breakpoints set, never reached
     mon.on_input("GO 4000\r", 1000);
     std::int64_t now = 1000;
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = cpu_seconds();
     while (mon.running()) mon.step(++now);
-    secs += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    secs += cpu_seconds() - t0;
     ++runs;
   }
   const double mips = g_instructions * runs / secs / 1e6;
