@@ -10,8 +10,13 @@ inline std::string& last_chunk() {
   return last;
 }
 
-inline sim::Monitor& fuzz_monitor() {
+inline sim::Memory& fuzz_memory() {
   static sim::Memory mem;
+  return mem;
+}
+
+inline sim::Monitor& fuzz_monitor() {
+  sim::Memory& mem = fuzz_memory();
   static sim::Monitor mon;
   static bool attached = false;
   if (!attached) {
