@@ -160,7 +160,7 @@ void conlog_put(int board, std::uint8_t c) {
     }
     return;
   }
-  if (c < 0x20 && c != '\t') return;  // other control characters show nothing
+  if ((c < 0x20 && c != '\t') || c == 0x7F) return;  // other control characters (DEL too) show nothing
   start_line(board);
   lg.line += char(c);
   if (lg.line.size() >= kMaxLine) {
