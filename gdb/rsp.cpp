@@ -3,15 +3,12 @@
 
 #include <array>
 
+#include "platform/hex.h"
+
 namespace gdb {
 namespace {
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+using platform::hex_digit;
 
 constexpr char kDigits[] = "0123456789abcdef";
 

@@ -3,15 +3,12 @@
 
 #include <cstring>
 
+#include "platform/hex.h"
+
 namespace mon {
 namespace {
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+using platform::hex_digit;
 
 // Exactly n hex digits at s[at]; false when the line is shorter or another character stands there.
 bool hex_at(std::string_view s, std::size_t at, std::size_t n, std::uint32_t& v) {
