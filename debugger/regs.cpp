@@ -7,10 +7,13 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "debugger/ui.h"
 #include "debugger/windows.h"
 #include "lib/win.h"
+#include "monitor/replies.h"
 
 namespace dbg {
 
@@ -92,26 +95,9 @@ int hex_digit(char c) {
 
 // ---- Parsing the register display ----
 
-// The cursor in the reply lines while the items are read one by one.
-int rd_line = 0;
-const char* rd_pos = nullptr;
+// The register display of the last RD, read item by item.
+std::optional<mon::DisplayReader> rd_reader;
 bool rd_complained = false;
-
-// Over blanks, and from the end of a line to the start of the next; null
-// when the reply lines run out.
-void rd_skip_blanks() {
-  while (rd_pos) {
-    while (*rd_pos == ' ') ++rd_pos;
-    if (*rd_pos) return;
-    ++rd_line;
-    rd_pos = rd_line < kMaxLines ? lines[rd_line] : nullptr;
-  }
-}
-
-// Moves over at most n characters of the current line.
-void rd_skip(int n) {
-  while (n-- > 0 && *rd_pos) ++rd_pos;
-}
 
 void set_kind(int inum, std::int16_t type) { reg_items[inum].type = type; }
 
@@ -204,8 +190,7 @@ void reset_regs_state() {
   std::memset(reg_read_data, 0, sizeof reg_read_data);
   std::memset(offset_data, 0, sizeof offset_data);
   std::memset(offset_original_data, 0, sizeof offset_original_data);
-  rd_line = 0;
-  rd_pos = nullptr;
+  rd_reader.reset();
   rd_complained = false;
 }
 
@@ -239,52 +224,32 @@ void reg_input_item(int inum) {
   if (inum < 0 || inum >= kWrite || is_derived(inum)) return;
   win::STRUCT_ITEM& it = reg_items[inum];
   if (inum == kPc) {
-    rd_line = 0;
-    rd_pos = lines[0];
+    rd_reader.emplace(reply_lines(0));
     rd_complained = false;
-    rd_skip_blanks();
-  }
-  if (!rd_pos) {  // the reply ran out: not listed
-    set_kind(inum, kShown);
-    return;
   }
   const bool sp = inum == kUsp || inum == kSsp;
-  const std::size_t name_len = sp ? 3 : std::strlen(it.title);
-  if (std::strncmp(rd_pos, it.title, name_len) != 0) {
-    set_kind(inum, kShown);
-    return;
-  }
-  rd_pos += name_len;
-  if (sp) {
-    const char c = *rd_pos ? *rd_pos : ' ';
-    char* other = inum == kUsp ? ssp_title : usp_title;
-    (inum == kUsp ? usp_title : ssp_title)[3] = c == '*' ? '*' : ' ';
-    other[3] = c == ' ' ? '*' : ' ';
-    rd_skip(1);
-  }
-  while (*rd_pos == ' ') ++rd_pos;
-  if (*rd_pos != '=') {
+  const int skip = inum == kSr ? 17 : inum == kSfc || inum == kDfc ? 3 : 0;
+  std::string value;
+  char star = ' ';
+  const auto got = rd_reader ? rd_reader->read(std::string_view(it.title, sp ? 3 : std::strlen(it.title)), sp, it.len,
+                                               skip, value, &star)
+                             : mon::DisplayReader::Field::Missing;
+  if (got == mon::DisplayReader::Field::Malformed) {
     // Not a register listing this front end can read: the register is shown
     // as it was, read-only, and the rest is read from the next token on.
     if (!rd_complained) win::error_msg("unexpected output of RD command");
     rd_complained = true;
+  }
+  if (got != mon::DisplayReader::Field::Read) {
     set_kind(inum, kShown);
-    while (*rd_pos && *rd_pos != ' ') ++rd_pos;
-    rd_skip_blanks();
     return;
   }
-  ++rd_pos;
-  char* v = reg_data + it.ofs;
-  int n = 0;
-  while (n < it.len && rd_pos[n]) {
-    v[n] = rd_pos[n];
-    ++n;
+  if (sp) {
+    char* other = inum == kUsp ? ssp_title : usp_title;
+    (inum == kUsp ? usp_title : ssp_title)[3] = star == '*' ? '*' : ' ';
+    other[3] = star == ' ' ? '*' : ' ';
   }
-  v[n] = 0;
-  rd_skip(n);
-  if (inum == kSr) rd_skip(17);
-  if (inum == kSfc || inum == kDfc) rd_skip(3);
-  rd_skip_blanks();
+  std::snprintf(reg_data + it.ofs, std::size_t(it.len) + 1, "%s", value.c_str());
   set_kind(inum, kText);
 }
 

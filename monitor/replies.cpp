@@ -1,7 +1,9 @@
 // The monitor's replies read as values.
 #include "monitor/replies.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "platform/hex.h"
 
@@ -37,15 +39,20 @@ constexpr const char* kRefusals[] = {"Invalid ",  "*** Unknown Command", "Usage:
                                      "r7 is always 0", "Not Matched",   "Breakpoint Table Full", "End of Memory",
                                      "Past the end of memory", "Macro "};
 
-// A register field's name and where its value goes.
-struct RegField {
-  const char* name;
-  int index;  // 0 pc, 1 sr, 2 vbr, 3 sfc, 4 dfc, 5 usp, 6 ssp, 7-14 d0-d7, 15-22 a0-a7
+// The register display's fields in its order: title, the '*' flag behind
+// it, value length, characters passed over behind the value.
+struct DisplayField {
+  const char* title;
+  bool flag;
+  int len, skip;
 };
-constexpr RegField kRegFields[] = {
-    {"PC", 0},  {"SR", 1},  {"VBR", 2}, {"SFC", 3}, {"DFC", 4}, {"USP", 5}, {"SSP", 6},  {"D0", 7},
-    {"D1", 8},  {"D2", 9},  {"D3", 10}, {"D4", 11}, {"D5", 12}, {"D6", 13}, {"D7", 14},  {"A0", 15},
-    {"A1", 16}, {"A2", 17}, {"A3", 18}, {"A4", 19}, {"A5", 20}, {"A6", 21}, {"A7", 22},
+constexpr DisplayField kDisplay[] = {
+    {"PC ", false, 8, 0},  {"SR ", false, 4, 17}, {"VBR ", false, 8, 0}, {"SFC ", false, 1, 3},
+    {"DFC ", false, 1, 3}, {"USP", true, 8, 0},   {"SSP", true, 8, 0},   {"D0 ", false, 8, 0},
+    {"D1 ", false, 8, 0},  {"D2 ", false, 8, 0},  {"D3 ", false, 8, 0},  {"D4 ", false, 8, 0},
+    {"D5 ", false, 8, 0},  {"D6 ", false, 8, 0},  {"D7 ", false, 8, 0},  {"A0 ", false, 8, 0},
+    {"A1 ", false, 8, 0},  {"A2 ", false, 8, 0},  {"A3 ", false, 8, 0},  {"A4 ", false, 8, 0},
+    {"A5 ", false, 8, 0},  {"A6 ", false, 8, 0},  {"A7 ", false, 8, 0},
 };
 
 std::uint32_t* reg_slot(Registers& r, int index) {
@@ -60,9 +67,6 @@ std::uint32_t* reg_slot(Registers& r, int index) {
     default: return index < 15 ? &r.d[index - 7] : &r.a[index - 15];
   }
 }
-
-// Bit of r.seen for a field index: pc 0, sr 1, d0-d7 7-14, a0-a7 15-22 (the others in between).
-unsigned seen_bit(int index) { return 1u << index; }
 
 }  // namespace
 
@@ -104,27 +108,61 @@ std::vector<std::string> split_lines(std::string_view text) {
   return out;
 }
 
+DisplayReader::DisplayReader(std::vector<std::string> lines) : lines_(std::move(lines)) { skip_blanks(); }
+
+// Over blanks, and from the end of a line to the start of the next.
+void DisplayReader::skip_blanks() {
+  while (!at_end()) {
+    const std::string& l = lines_[line_];
+    while (pos_ < l.size() && l[pos_] == ' ') ++pos_;
+    if (pos_ < l.size()) return;
+    ++line_;
+    pos_ = 0;
+  }
+}
+
+DisplayReader::Field DisplayReader::read(std::string_view title, bool flag, int len, int skip, std::string& value,
+                                         char* flag_char) {
+  value.clear();
+  if (at_end()) return Field::Missing;
+  const std::string& l = lines_[line_];
+  if (l.compare(pos_, title.size(), title) != 0) return Field::Missing;
+  std::size_t p = pos_ + title.size();
+  if (flag) {
+    if (flag_char) *flag_char = p < l.size() ? l[p] : ' ';
+    if (p < l.size()) ++p;
+  }
+  while (p < l.size() && l[p] == ' ') ++p;
+  if (p >= l.size() || l[p] != '=') {
+    // The rest is read from the next token on.
+    while (p < l.size() && l[p] != ' ') ++p;
+    pos_ = p;
+    skip_blanks();
+    return Field::Malformed;
+  }
+  ++p;
+  const std::size_t n = std::min<std::size_t>(std::size_t(len), l.size() - p);
+  value = l.substr(p, n);
+  pos_ = std::min(l.size(), p + n + std::size_t(skip));
+  skip_blanks();
+  return Field::Read;
+}
+
 bool parse_registers(const std::vector<std::string>& lines, Registers& r) {
   r.seen = 0;
-  for (const std::string& l : lines) {
-    const std::string_view s(l);
-    for (std::size_t at = 0; at < s.size(); ++at) {
-      if (at > 0 && s[at - 1] != ' ') continue;  // a field starts a word
-      for (const RegField& f : kRegFields) {
-        const std::size_t n = std::strlen(f.name);
-        if (s.compare(at, n, f.name) != 0) continue;
-        std::size_t p = at + n;
-        const char flag = p < s.size() ? s[p] : 0;
-        if (flag == ' ' || flag == '*') ++p;
-        if (p >= s.size() || s[p] != '=') continue;
-        std::uint32_t v;
-        if (hex_run(s, p + 1, v) == 0) continue;
-        *reg_slot(r, f.index) = v;
-        r.seen |= seen_bit(f.index);
-        if (f.index == 5 || f.index == 6) r.ssp_active = (f.index == 6) == (flag == '*');
-        break;
-      }
-    }
+  std::size_t first = 0;
+  while (first < lines.size() && lines[first].compare(0, 3, "PC ") != 0) ++first;
+  DisplayReader reader(std::vector<std::string>(lines.begin() + long(first), lines.end()));
+  for (int i = 0; i < int(std::size(kDisplay)); ++i) {
+    const DisplayField& f = kDisplay[i];
+    std::string text;
+    char star = ' ';
+    if (reader.read(f.title, f.flag, f.len, f.skip, text, &star) != DisplayReader::Field::Read) continue;
+    std::uint32_t v;
+    if (text.empty() || hex_run(text, 0, v) != text.size()) continue;
+    *reg_slot(r, i) = v;
+    r.seen |= 1u << i;
+    if (f.flag) r.ssp_active = (i == 6) == (star == '*');
   }
   return (r.seen & kSeenCore) == kSeenCore;
 }

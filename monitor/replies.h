@@ -27,17 +27,39 @@ bool is_page_prompt(std::string_view line);
 // unfinished last line is kept.
 std::vector<std::string> split_lines(std::string_view text);
 
+// The register display read field by field, in its order, with a cursor
+// over the reply lines: each field is its title ("PC ", "SR ", "D0 ", ...;
+// USP and SSP with the monitor's '*' or blank behind the name), '=', and a
+// value of at most len characters, with skip characters behind it passed
+// over (SR's and the function codes' mnemonics). A field that does not
+// stand at the cursor is missing and the cursor stays; one whose title is
+// not followed by '=' is malformed and the cursor moves past its token.
+class DisplayReader {
+ public:
+  explicit DisplayReader(std::vector<std::string> lines);
+  enum class Field { Read, Missing, Malformed };
+  // flag: the title's last character is the monitor's '*' or blank (it is
+  // given back in *flag_char); value: the value's text.
+  Field read(std::string_view title, bool flag, int len, int skip, std::string& value, char* flag_char = nullptr);
+
+ private:
+  void skip_blanks();
+  bool at_end() const { return line_ >= lines_.size(); }
+  std::vector<std::string> lines_;
+  std::size_t line_ = 0, pos_ = 0;
+};
+
 // The processor's registers as the register display shows them.
 struct Registers {
   std::uint32_t pc = 0, sr = 0, vbr = 0, sfc = 0, dfc = 0, usp = 0, ssp = 0;
   std::uint32_t d[8] = {}, a[8] = {};
   bool ssp_active = false;  // the '*' of the display: SSP is the A7 in use
-  unsigned seen = 0;        // bit per register found (kSeen... below)
+  unsigned seen = 0;        // bit per register found, in display order (PC bit 0 ... A7 bit 22)
 };
-constexpr unsigned kSeenPc = 1u << 0, kSeenSr = 1u << 1, kSeenD0 = 1u << 7, kSeenA0 = 1u << 15;
 constexpr unsigned kSeenCore = 0x7FFF83u;  // PC, SR, D0-D7, A0-A7: a whole display
-// Reads "NAME =HEX" (also "USP*=HEX") fields from the lines; true when the
-// core registers were all found.
+// Reads the display that begins at the first line starting "PC " (a stop
+// listing has lines in front of it); true when the core registers were all
+// found.
 bool parse_registers(const std::vector<std::string>& lines, Registers& r);
 
 // One line of an MD dump: "AAAAAAAA  WWWW WWWW ... chars": the address (8
