@@ -77,6 +77,15 @@ bool may_become_listing(std::string_view tail, bool effective) {
   return effective && (begins(kEffective, tail) || begins(tail, kEffective));
 }
 
+// How many characters at the end of s may begin a reply marker.
+std::size_t marker_start(std::string_view s) {
+  for (std::size_t n = std::min<std::size_t>(s.size(), mon::kMarkerLen - 1); n > 0; --n) {
+    const std::string_view end = s.substr(s.size() - n);
+    if ((end[0] == 'Q' || end[0] == 'R') && std::string_view("Q\b \b").substr(1, n - 1) == end.substr(1)) return n;
+  }
+  return 0;
+}
+
 std::string hex_addr(std::uint32_t v) {
   char b[12];
   std::snprintf(b, sizeof b, "%08X", unsigned(v));
@@ -287,6 +296,8 @@ bool BoardTarget::poll(std::string& output, Stop& stop) {
   if (!running_) return false;
   mon::Dialogue& d = mon::dialogue;
   const std::string_view t(d.text);
+  // The marker taken off the text may have shortened it behind what was passed on.
+  passed_ = std::min(passed_, t.size());
   // Whole lines of program output are passed on up to the first line that
   // may be the monitor's stop listing.
   while (!holding_) {
@@ -310,8 +321,10 @@ bool BoardTarget::poll(std::string& output, Stop& stop) {
     const std::string_view tail = t.substr(passed_);
     const std::size_t nl = tail.find('\n');
     if (!may_become_listing(tail.substr(0, nl), skip_effective_)) {
-      output += tail;
-      passed_ = t.size();
+      // The start of a reply marker at its end waits for the rest of it.
+      const std::size_t keep = marker_start(tail);
+      output += tail.substr(0, tail.size() - keep);
+      passed_ = t.size() - keep;
     }
   }
   if (holding_ && !d.ready && t.size() - passed_ > kMaxHeld) {

@@ -101,6 +101,16 @@ TEST(BoardRun, StopReasons) {
   }
 }
 
+TEST(BoardRun, AMarkerSplitBehindOutputIsNotPassedOn) {
+  Running r(false);
+  r.chunk("GO\r\nEffective address: 00002000\r\n");
+  r.chunk("abcQ\b");
+  EXPECT_EQ(r.seen, "abc");
+  r.chunk(" \b");
+  EXPECT_TRUE(r.stopped);
+  EXPECT_EQ(r.seen, "abc");
+}
+
 TEST(BoardRun, LongTextThatLooksLikeAListingIsOutputAfterAll) {
   Running r(false);
   r.chunk("GO\r\nEffective address: 00002000\r\n");

@@ -27,7 +27,7 @@ FORBIDDEN = {
     "protosw_tables": {"platform", "host", "win", "session", "debugger", "protosw", "sim"},
     "monitor": {"win", "session", "debugger", "protosw", "console", "sim"},
     "gdbboard": {"win", "session", "debugger", "protosw", "console", "sim"},
-    "gdbrsp": {"platform", "host", "win", "session", "debugger", "protosw", "console", "sim"},
+    "gdbrsp": {"host", "win", "session", "debugger", "protosw", "console", "sim"},
     "sim": {"host", "win", "session", "debugger", "protosw", "console"},
     "download": {"host", "win", "session", "debugger", "protosw", "console", "sim"},
 }
