@@ -98,6 +98,7 @@ namespace {
 
 // The default socket could have been put there by another user of the
 // machine: only a server of this user (or root) is taken.
+const char kOtherUsersSocket[] = "the socket belongs to another user";
 bool peer_is_us(int fd) {
   ucred cred{};
   socklen_t len = sizeof cred;
@@ -108,7 +109,7 @@ bool peer_is_us(int fd) {
 std::unique_ptr<PortBackend> connect_selected(std::string* error) {
   auto b = connect_card_socket(g_socket_path, error);
   if (b && g_check_peer && !peer_is_us(b->wake_fd())) {
-    if (error) *error = "the socket belongs to another user";
+    if (error) *error = kOtherUsersSocket;
     return nullptr;
   }
   return b;
@@ -145,7 +146,9 @@ int ports_open(SimFactory make_sim, const char* program) {
     g_socket_path.clear();
     install(make_sim());
     g_name = "sim";
-    g_description = "the built-in simulated card (no ternasim serves " + default_card_socket() + ")";
+    const std::string path = default_card_socket();
+    g_description = err == kOtherUsersSocket ? "the built-in simulated card (the ternasim at " + path + " is another user's)"
+                                             : "the built-in simulated card (no ternasim serves " + path + ")";
     return g_backend ? 0 : -1;
   }
   if (sel == "unix" || sel == "unix:") {

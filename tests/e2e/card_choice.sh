@@ -7,13 +7,15 @@ cd "$E2E_TMP"
 unset TERNA_ZIC
 export XDG_RUNTIME_DIR=$E2E_TMP
 SOCK=$E2E_TMP/ternasim.card
+# One tmux server for the three hosts in turn: a session keeps it up.
+t -f /dev/null new-session -d -s keep "sleep 300"
 
 # No ternasim: the built-in card, said under the legend.
 start_pane "$BUILD/console/hostcon" 300 0
 wait_for "Card: the built-in simulated card (no ternasim serves"
 wait_for "  $SOCK)"
 keys C-x
-t kill-server 2> /dev/null || true
+t kill-session -t e2e
 
 "$BUILD/sim/ternasim" --card --boards 1 > sim.out &
 E2E_PIDS+=($!)
@@ -29,7 +31,7 @@ keys -l "md 7000"
 keys Enter
 wait_for "00007000  4C4F 4144 4544 2D42 592D 5352 4C4F 4144  LOADED-BY-SRLOAD"
 keys C-x
-t kill-server 2> /dev/null || true
+t kill-session -t e2e
 start_pane "$BUILD/hostwin/hostwin" 300 0
 wait_for "Card: the card of the ternasim at"
 wait_for "  $SOCK"

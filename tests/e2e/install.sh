@@ -18,7 +18,8 @@ if command -v scdoc > /dev/null; then
   MANWIDTH=80 man -l "$DEST/usr/share/man/man1/srload.1" 2> /dev/null | grep -q -- "--timeout SEC" || fail "srload(1) does not render"
 fi
 # The completion: ZEB numbers after a card address, every option after -,
-# files after --pcap and --log (also as --pcap=), folders after --files-root.
+# files after --pcap and --log (also as --pcap= split off or kept in one
+# word), folders after --files-root.
 mkdir -p "$E2E_TMP/comp/dir" && touch "$E2E_TMP/comp/cap.pcapng"
 words=$(cd "$E2E_TMP/comp" && bash -c 'source "$1"
   c() { COMP_WORDS=("${@:2}"); COMP_CWORD=$(($# - 2)); COMPREPLY=(); $1; echo "${COMPREPLY[*]}"; }
@@ -26,6 +27,7 @@ words=$(cd "$E2E_TMP/comp" && bash -c 'source "$1"
   c _terna_download srload --t
   c _terna_hosts hostcon --log ca
   c _terna_hosts hostwin --pcap = ""
+  c _terna_hosts hostcon --pcap=ca
   c _terna_hosts hostcon --files-root ""
   c _terna_hosts hostcon -
   c _terna_hosts hostgdb --l
@@ -34,6 +36,7 @@ want="0 1 2 3 4 5 6 7 300 COM1 COM2 COM3 COM4
 --timeout
 cap.pcapng
 dir cap.pcapng
+--pcap=cap.pcapng
 dir
 --pcap --files-root -h --help --version -- --log
 --listen
