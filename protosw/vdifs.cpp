@@ -17,25 +17,13 @@
 
 namespace protosw {
 
-std::uint8_t data_type = 0;
-std::uint8_t struct_id = 0xFF;
-std::uint16_t data_len = 0;
-std::uint16_t struct_len = 0;
-std::uint8_t data_buf[kDataBuf] = {};
-
-std::int16_t prompt_asked = 0;
-std::int16_t popup_received = 0;
-std::int16_t struct_received = -1;
-char last_question[kDataBuf] = {};
-
-win::PULLDOWN* vexil_pulldown = nullptr;
-win::MENU* vexil_menus[3] = {};
+VdifsState vdifs_state;
 
 namespace {
 
-// A record too long for data_buf: its bytes are still counted, so that the
-// stream stays in step, but not stored, and it is answered and dropped.
-bool record_too_big = false;
+bool& record_too_big = vdifs_state.record_too_big;
+auto& key_areas = vdifs_state.key_areas;
+int& n_key_areas = vdifs_state.n_key_areas;
 
 win::ENTRY vexil_menu_ents[7] = {
     {" VEXIL menu", 'V', 1, 1, menu_open},         {" Driver menu", 'r', 2, 1, menu_open},
@@ -51,14 +39,6 @@ win::ENTRY vexil_history_ents[4] = {
     {" SLOW EXECUTE HISTORY FILE ", 'S', 4, 1, vhistory_play},
 };
 
-// The key line's mouse areas of this screen: a press runs the key's function.
-struct KeyArea {
-  std::int16_t x, x1;
-  win::KbrdFn func;
-};
-KeyArea key_areas[3];
-int n_key_areas = 0;
-
 int key_area_mouse(std::int16_t col, std::int16_t, win::WIND*, std::int16_t) {
   for (int i = 0; i < n_key_areas; ++i)
     if (col >= key_areas[i].x && col <= key_areas[i].x1) return key_areas[i].func(0);
@@ -71,7 +51,7 @@ void bind_key(std::int16_t type, std::int16_t val, const char* name, std::int16_
   // The legend shows "Fn-" (F10: "F10-") before the name.
   const std::int16_t x = std::int16_t(ofst + 1);
   const std::int16_t x1 = std::int16_t(x + std::strlen(name) + (val >= win::kScanF10 ? 3 : 2));
-  key_areas[n_key_areas++] = KeyArea{x, x1, func};
+  key_areas[n_key_areas++] = VdifsState::KeyArea{x, x1, func};
   win::assign_mouse_cmd(x, win::KEYS_LINE, x1, win::KEYS_LINE, 2, key_area_mouse, nullptr);
 }
 
@@ -336,21 +316,11 @@ void install_frontend() {
 
 void reset_vdifs_state() {
   reset_menu_state();
-  reset_collector();
-  struct_len = 0;
-  prompt_asked = popup_received = 0;
-  struct_received = -1;
-  ready_for_option = zoom_menu_option = scan_menu_option = 0;
   reset_vstruct_state();
   vhistory_stop();
-  last_question[0] = 0;
-  for (win::MENU*& m : vexil_menus) {
-    delete m;
-    m = nullptr;
-  }
+  for (win::MENU* m : vexil_menus) delete m;
   delete vexil_pulldown;
-  vexil_pulldown = nullptr;
-  n_key_areas = 0;
+  vdifs_state = VdifsState{};
 }
 
 }  // namespace protosw

@@ -28,20 +28,45 @@ constexpr int kDataBuf = 1024;
 constexpr int kAnswerField = 16;    // field length of a question's answer
 constexpr int kSameLineQuestion = 38;  // longest question with its answer beside it
 
-// The GUI message collector.
-extern std::uint8_t data_type;   // type of the message being assembled; 0 idle
-extern std::uint8_t struct_id;   // id of the record being received; 0xFF not yet seen
-extern std::uint16_t data_len;   // bytes collected in data_buf
-extern std::uint16_t struct_len; // length of the record being received, header included
-extern std::uint8_t data_buf[kDataBuf];
+// The console's state, one record: reset_vdifs_state starts it afresh.
+struct VdifsState {
+  // The GUI message collector.
+  std::uint8_t data_type = 0;    // type of the message being assembled; 0 idle
+  std::uint8_t struct_id = 0xFF; // id of the record being received; 0xFF not yet seen
+  std::uint16_t data_len = 0;    // bytes collected in data_buf
+  std::uint16_t struct_len = 0;  // length of the record being received, header included
+  std::uint8_t data_buf[kDataBuf] = {};
+  // A record too long for data_buf: its bytes are still counted, so that
+  // the stream stays in step, but not stored, and it is answered and dropped.
+  bool record_too_big = false;
 
-extern std::int16_t prompt_asked;     // a question arrived
-extern std::int16_t popup_received;   // an error or message popup arrived
-extern std::int16_t struct_received;  // id of the record that arrived; -1 none
-extern char last_question[kDataBuf];  // the text of the last question
+  std::int16_t prompt_asked = 0;      // a question arrived
+  std::int16_t popup_received = 0;    // an error or message popup arrived
+  std::int16_t struct_received = -1;  // id of the record that arrived; -1 none
+  char last_question[kDataBuf] = {};  // the text of the last question
 
-extern win::PULLDOWN* vexil_pulldown;
-extern win::MENU* vexil_menus[3];  // OPEN MENU, HISTORY, CONTROL
+  win::PULLDOWN* vexil_pulldown = nullptr;
+  win::MENU* vexil_menus[3] = {};  // OPEN MENU, HISTORY, CONTROL
+  // The key line's mouse areas of this screen: a press runs the key's function.
+  struct KeyArea {
+    std::int16_t x, x1;
+    win::KbrdFn func;
+  };
+  KeyArea key_areas[3] = {};
+  int n_key_areas = 0;
+};
+extern VdifsState vdifs_state;
+inline std::uint8_t& data_type = vdifs_state.data_type;
+inline std::uint8_t& struct_id = vdifs_state.struct_id;
+inline std::uint16_t& data_len = vdifs_state.data_len;
+inline std::uint16_t& struct_len = vdifs_state.struct_len;
+inline std::uint8_t (&data_buf)[kDataBuf] = vdifs_state.data_buf;
+inline std::int16_t& prompt_asked = vdifs_state.prompt_asked;
+inline std::int16_t& popup_received = vdifs_state.popup_received;
+inline std::int16_t& struct_received = vdifs_state.struct_received;
+inline char (&last_question)[kDataBuf] = vdifs_state.last_question;
+inline win::PULLDOWN*& vexil_pulldown = vdifs_state.vexil_pulldown;
+inline win::MENU* (&vexil_menus)[3] = vdifs_state.vexil_menus;
 
 // Console data of the target board that the monitor parser did not take.
 void to_console(std::uint8_t* s, int len);
@@ -69,7 +94,9 @@ using session::quit_fnc;
 // main, tests).
 void install_frontend();
 
-// State at program start (tests): frees the screen's menus and bar.
+// The whole protocol-software front end at its start (tests, a second
+// start): this console's state, the menus', the structures' and the
+// history's; frees the screen's menus and bar.
 void reset_vdifs_state();
 
 }  // namespace protosw
