@@ -164,9 +164,15 @@ void CardServer::handle(Client& c, const card::wire::Message& m) {
   Board* b = hs == c.slots.end() ? nullptr : board_at(m.addr);
   if (!b) return;
   switch (m.type) {
-    case card::wire::kData:
-      hs->second.received += std::uint32_t(m.payload.size());
-      hs->second.pending.append(reinterpret_cast<const char*>(m.payload.data()), m.payload.size());
+    case card::wire::kData: {
+      // Bytes past the credit the host was given are not the board's to
+      // take: they are dropped, so that a host that ignores its credit
+      // cannot grow what waits here.
+      HostSlot& h = hs->second;
+      const std::uint32_t allowed = h.limit > h.received ? h.limit - h.received : 0;
+      const std::size_t kept = std::min<std::size_t>(m.payload.size(), allowed);
+      h.received += std::uint32_t(m.payload.size());
+      h.pending.append(reinterpret_cast<const char*>(m.payload.data()), kept);
       // Credit never lets more than the window wait: a host past it does
       // not keep to the protocol and is dropped before it grows us.
       if (hs->second.pending.size() - hs->second.pending_pos > card::wire::kInputWindow) {
@@ -175,8 +181,9 @@ void CardServer::handle(Client& c, const card::wire::Message& m) {
         return;
       }
       feed(m.addr, *b);
-      grant(c, m.addr, hs->second, *b);
+      grant(c, m.addr, h, *b);
       break;
+    }
     case card::wire::kTook: {
       Line& o = lines_[m.addr];
       if (o.owner != &c) break;

@@ -584,6 +584,56 @@ class HostilePeer {
 // A far end that stops reading, or sends a board's output past its window,
 // is a broken link: the host neither blocks nor grows, and vexil.err says
 // why before the one failure line.
+// While one program's load block is halfway into the board, another that
+// sends far past its credit leaves no more than its credit waiting: the
+// rest is dropped, and what was kept goes in once the block is whole.
+TEST(CardSocket, BytesPastTheCreditDoNotPileUpBehindAnotherProgram) {
+  sim::CardBackend cards;
+  sim::CardServer server{cards};
+  const std::string path = ::testing::TempDir() + "card-credit-" + std::to_string(::getpid());
+  std::string error;
+  ASSERT_TRUE(server.listen(path, &error)) << error;
+  sim::Board& board = *cards.card(0x300).board(0);
+  board.record_rx = true;
+  const auto turn = [&] {
+    server.pump();
+    std::vector<pollfd> fds;
+    server.poll_fds(&fds);
+    ::poll(fds.data(), nfds_t(fds.size()), 5);
+    server.serve(fds, 0);
+  };
+  const auto client = [&] {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un sa{};
+    sa.sun_family = AF_UNIX;
+    std::snprintf(sa.sun_path, sizeof sa.sun_path, "%s", path.c_str());
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    std::string out;
+    card::wire::append(out, card::wire::kHello, 0,
+                       {reinterpret_cast<const std::uint8_t*>(card::wire::kMagic), sizeof card::wire::kMagic - 1});
+    card::wire::append(out, card::wire::kOpen, 0x300);
+    EXPECT_EQ(::send(fd, out.data(), out.size(), 0), ssize_t(out.size()));
+    for (int i = 0; i < 3; ++i) turn();
+    return fd;
+  };
+  const auto data = [&](int fd, const std::vector<std::uint8_t>& bytes) {
+    std::string out;
+    card::wire::append(out, card::wire::kData, 0x300, bytes);
+    ASSERT_EQ(::send(fd, out.data(), out.size(), MSG_NOSIGNAL), ssize_t(out.size()));
+    turn();
+  };
+  const int tool = client(), flood = client();
+  data(tool, {0, 0, 0, 0});  // a load block begun
+  for (int i = 0; i < 16; ++i) data(flood, std::vector<std::uint8_t>(0xFFFF, 0));  // 1 MiB
+  EXPECT_EQ(board.received.size(), 4u);
+  data(tool, {0, 0, 0x40, 0, 0, 0, 0, 0});  // its header is whole: an empty block
+  EXPECT_GT(board.received.size(), 12u);
+  EXPECT_LE(board.received.size(), 12u + card::wire::kInputWindow);
+  ::close(tool);
+  ::close(flood);
+  ::unlink(path.c_str());
+}
+
 TEST(CardSocket, StalledOrFloodingPeerIsALinkFailure) {
   struct Case {
     HostilePeer::Act act;
