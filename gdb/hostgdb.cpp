@@ -166,6 +166,12 @@ int listen_on(const char* spec, std::string& shown) {
     if (host.empty()) host = "127.0.0.1";
     if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
   }
+  char* end = nullptr;
+  const long number = std::strtol(port.c_str(), &end, 10);
+  if (port.empty() || *end || number < 0 || number > 65535) {
+    std::fprintf(stderr, "%s: --listen takes a port number 0-65535, not %s\n", kProgram, port.c_str());
+    return -1;
+  }
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
