@@ -1,6 +1,7 @@
 # hostwin's monitor command files on the built-in simulated board:
 # "VEXILbug.hst" plays at start-up; a recording made from the HISTORY menu
-# holds the typed commands; the recorded file plays back from the menu.
+# holds the typed commands; the recorded file plays back from the menu; a
+# command file of S-records feeds the monitor's LO and VE.
 source "$(dirname "$0")/lib.sh"
 HOSTWIN="$BUILD/hostwin/hostwin"
 
@@ -47,6 +48,21 @@ played() {
 for i in $(seq 100); do played | grep -F "finished history file execution" > /dev/null && break; sleep 0.05; done
 [ "$(played | head -4)" = $'execute history file cmds.hst:\ndc 3+3\n00000006 = &6\nDC 0' ] || fail "playback: $(played)"
 played | grep -F "finished history file execution" > /dev/null || fail "playback did not finish"
+wait_for " VEXILBUG: READY"
+
+# A command file feeds LO: the sample program's records as the m68k objcopy
+# wrote them (its S0 header, longer than a command line, left out) load
+# every byte objcopy put in them, and VE of the same file finds them there.
+m68k-linux-gnu-objcopy -I srec -O binary "$BUILD/sim/sample.s19" "$E2E_TMP/sample.bin"
+size=$(stat -c %s "$E2E_TMP/sample.bin")
+{ echo LO; grep -v '^S0' "$BUILD/sim/sample.s19"; echo VE; grep -v '^S0' "$BUILD/sim/sample.s19"; } | tr -d '\r' > "$E2E_TMP/load.hst"
+menu_entry e
+wait_for "ENTER HISTORY FILE NAME:"
+keys -l "load.hst"
+keys Enter
+# (LO's own line has scrolled away by then: VE finding the bytes shows it.)
+wait_for "Verify Done: &$size bytes"
+wait_for "No Differences"
 wait_for " VEXILBUG: READY"
 
 keys F5
