@@ -144,6 +144,8 @@ class Monitor : public Console {
   // Block and S-record commands (monitor_blocks.cpp).
   bool block_args(const std::string& word, const std::string& args, std::size_t words_behind, bool unit, Block& b);
   bool pattern_arg(const std::string& text, int unit, std::vector<std::uint8_t>& bytes);
+  bool block_dest_args(const std::string& word, const std::string& args, Block& b, std::uint32_t& dest);
+  bool block_data_args(const std::string& word, const std::string& args, Block& b, std::vector<std::uint8_t>& pattern);
   void difference(const std::string& text, std::uint64_t& count);
   void differences_end(std::uint64_t count);
   void cmd_bc(const std::string& args);

@@ -176,7 +176,7 @@ bool Monitor::block_args(const std::string& word, const std::string& args, std::
     }
     used = 2;
   }
-  if (w.size() < used + words_behind) {
+  if (w.size() != used + words_behind) {
     line(usage(word));
     return false;
   }
@@ -208,6 +208,20 @@ bool Monitor::pattern_arg(const std::string& text, int unit, std::vector<std::ui
   return false;
 }
 
+// A block and the destination behind it (BC, BM), inside memory.
+bool Monitor::block_dest_args(const std::string& word, const std::string& args, Block& b, std::uint32_t& dest) {
+  if (!block_args(word, args, 1, false, b) || !address_arg(b.rest[0], dest)) return false;
+  if (mem_->contains(dest, b.length)) return true;
+  line("Invalid Address: " + hex8(dest));
+  return false;
+}
+
+// A block and the data pattern behind it (BF, BS, BV).
+bool Monitor::block_data_args(const std::string& word, const std::string& args, Block& b,
+                              std::vector<std::uint8_t>& pattern) {
+  return block_args(word, args, 1, true, b) && pattern_arg(b.rest[0], b.unit, pattern);
+}
+
 void Monitor::difference(const std::string& text, std::uint64_t& count) {
   if (++count <= kMaxListed) line(text);
 }
@@ -218,11 +232,8 @@ void Monitor::differences_end(std::uint64_t count) {
 
 void Monitor::cmd_bc(const std::string& args) {
   Block b;
-  if (!block_args("BC", args, 1, false, b)) return;
-  if (b.rest.size() != 1) return line(usage("BC"));
   std::uint32_t dest;
-  if (!address_arg(b.rest[0], dest)) return;
-  if (!mem_->contains(dest, b.length)) return line("Invalid Address: " + hex8(dest));
+  if (!block_dest_args("BC", args, b, dest)) return;
   std::uint64_t n = 0;
   char t[48];
   for (std::uint32_t i = 0; i < b.length; ++i) {
@@ -238,19 +249,14 @@ void Monitor::cmd_bc(const std::string& args) {
 void Monitor::cmd_bf(const std::string& args) {
   Block b;
   std::vector<std::uint8_t> p;
-  if (!block_args("BF", args, 1, true, b)) return;
-  if (b.rest.size() != 1) return line(usage("BF"));
-  if (!pattern_arg(b.rest[0], b.unit, p)) return;
+  if (!block_data_args("BF", args, b, p)) return;
   for (std::uint32_t i = 0; i < b.length; ++i) mem_->write8(b.start + i, p[i % p.size()]);
 }
 
 void Monitor::cmd_bm(const std::string& args) {
   Block b;
-  if (!block_args("BM", args, 1, false, b)) return;
-  if (b.rest.size() != 1) return line(usage("BM"));
   std::uint32_t dest;
-  if (!address_arg(b.rest[0], dest)) return;
-  if (!mem_->contains(dest, b.length)) return line("Invalid Address: " + hex8(dest));
+  if (!block_dest_args("BM", args, b, dest)) return;
   // Overlapping blocks move as a whole: copied from the end when moving up.
   if (dest > b.start)
     for (std::uint32_t i = b.length; i-- > 0;) mem_->write8(dest + i, mem_->read8(b.start + i));
@@ -261,9 +267,7 @@ void Monitor::cmd_bm(const std::string& args) {
 void Monitor::cmd_bs(const std::string& args) {
   Block b;
   std::vector<std::uint8_t> p;
-  if (!block_args("BS", args, 1, true, b)) return;
-  if (b.rest.size() != 1) return line(usage("BS"));
-  if (!pattern_arg(b.rest[0], b.unit, p)) return;
+  if (!block_data_args("BS", args, b, p)) return;
   std::uint64_t found = 0;
   for (std::uint32_t i = 0; p.size() <= b.length && i <= b.length - p.size(); ++i) {
     std::size_t k = 0;
@@ -277,9 +281,7 @@ void Monitor::cmd_bs(const std::string& args) {
 void Monitor::cmd_bv(const std::string& args) {
   Block b;
   std::vector<std::uint8_t> p;
-  if (!block_args("BV", args, 1, true, b)) return;
-  if (b.rest.size() != 1) return line(usage("BV"));
-  if (!pattern_arg(b.rest[0], b.unit, p)) return;
+  if (!block_data_args("BV", args, b, p)) return;
   std::uint64_t n = 0;
   char t[64];
   for (std::uint32_t i = 0; i < b.length; ++i) {
@@ -294,7 +296,6 @@ void Monitor::cmd_bv(const std::string& args) {
 void Monitor::cmd_du(const std::string& args) {
   Block b;
   if (!block_args("DU", args, 0, false, b)) return;
-  if (!b.rest.empty()) return line(usage("DU"));
   // The shortest address that holds the range's last byte picks the kind.
   const std::uint32_t last = b.start + b.length - 1;
   const char data = last <= 0xFFFF ? '1' : last <= 0xFFFFFF ? '2' : '3';
@@ -367,7 +368,6 @@ void Monitor::load_end(const char* how) {
 void Monitor::cmd_mt(const std::string& args) {
   Block b;
   if (!block_args("MT", args, 0, false, b)) return;
-  if (!b.rest.empty()) return line(usage("MT"));
   // Every byte takes two patterns and gets its value back.
   char t[64];
   for (std::uint32_t i = 0; i < b.length; ++i) {
