@@ -27,6 +27,7 @@
 #include <string>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -255,10 +256,12 @@ pid_t spawn(std::vector<std::string> args) {
   return pid;
 }
 
-// % of a core that srload uses over kIdleWindow seconds of waiting, once the
-// wait has begun; stop_sim: ternasim is stopped shortly after the load began.
+// % of a core that srload uses while it waits, over kIdleWindow seconds
+// once the wait has begun or until it gives up by itself (*ended_s: when,
+// -1 when it still waited); stop_sim: ternasim is stopped shortly after the
+// load began.
 constexpr int kIdleWindow = 5;
-double idle_percent(const std::string& board, bool stop_sim) {
+double idle_percent(const std::string& board, bool stop_sim, double* ended_s) {
   const std::string sock = g_dir + "/idle-zic";
   const pid_t sim = spawn({TERNASIM_PATH, "--card", sock, "--boards", "1", "--ram", "16"});
   for (int i = 0; i < 200 && ::access(sock.c_str(), F_OK) != 0; ++i) ::usleep(10000);
@@ -266,34 +269,51 @@ double idle_percent(const std::string& board, bool stop_sim) {
   const pid_t tool = spawn({SRLOAD_PATH, "--timeout", "60", g_srec, board});
   ::usleep(300000);
   if (stop_sim) ::kill(sim, SIGSTOP);
-  ::usleep(1000000);  // the tool's first waits go by
+  ::usleep(300000);  // the tool's first waits go by
   const std::int64_t c0 = cpu_ns(tool);
   const auto t0 = std::chrono::steady_clock::now();
-  ::sleep(kIdleWindow);
-  const std::int64_t c1 = cpu_ns(tool);
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  ::kill(tool, SIGTERM);
-  ::waitpid(tool, nullptr, 0);
+  const auto since = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };
+  std::int64_t c1 = -1;
+  *ended_s = -1;
+  for (;;) {
+    rusage ru{};
+    int status = 0;
+    if (::wait4(tool, &status, WNOHANG, &ru) == tool) {
+      c1 = (std::int64_t(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1000000 + ru.ru_utime.tv_usec +
+            ru.ru_stime.tv_usec) * 1000;
+      *ended_s = since();
+      break;
+    }
+    if (since() >= kIdleWindow) {
+      c1 = cpu_ns(tool);
+      ::kill(tool, SIGTERM);
+      ::waitpid(tool, nullptr, 0);
+      break;
+    }
+    ::usleep(20000);
+  }
+  const double wall = since();
   ::kill(sim, SIGCONT);
   ::kill(sim, SIGTERM);
   ::waitpid(sim, nullptr, 0);
   ::unlink(sock.c_str());
-  if (c0 < 0 || c1 < 0) return -1;
+  if (c0 < 0 || c1 < 0 || wall <= 0) return -1;
   return double(c1 - c0) / 1e9 / wall * 100.0;
 }
 
 void BM_IdleWhileTheBoardIsSilent(benchmark::State& state) {
-  double absent = -1, stopped = -1;
+  double absent = -1, stopped = -1, absent_end = -1, stopped_end = -1;
   for (auto _ : state) {
-    absent = idle_percent("303", false);
-    stopped = idle_percent("300", true);
+    absent = idle_percent("303", false, &absent_end);
+    stopped = idle_percent("300", true, &stopped_end);
   }
   if (absent < 0 || stopped < 0) state.SkipWithError("could not read the tool's processor time");
   state.counters["absent_board_%"] = absent;
   state.counters["stopped_ternasim_%"] = stopped;
   state.counters["limit_%"] = 0.1;
-  std::printf("srload waiting on an absent board: %.3f %% of a core, on a stopped ternasim: %.3f %% (limit 0.1 %%)\n",
-              absent, stopped);
+  std::printf("srload waiting on an absent board: %.3f %% of a core; on a stopped ternasim: %.3f %%", absent, stopped);
+  if (stopped_end >= 0) std::printf(" (it gave up by itself after %.1f s)", stopped_end + 0.3);
+  std::printf("; limit 0.1 %%\n");
 }
 BENCHMARK(BM_IdleWhileTheBoardIsSilent)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
