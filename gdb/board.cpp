@@ -376,7 +376,7 @@ int BoardTarget::monitor_command(std::string_view cmd, std::string& out) {
     }
     word += char(std::toupper(static_cast<unsigned char>(c)));
   }
-  static const char* const kRunWords[] = {"G", "GO", "GD", "GN", "GT", "T", "470SW"};
+  static const char* const kRunWords[] = {"G", "GO", "GD", "GN", "GT", "T", "TC", "TT", "470SW"};
   for (const char* w : kRunWords)
     if (word == w) {
       out = "hostgdb: run the program with gdb's continue, step, next or stepi\n";
