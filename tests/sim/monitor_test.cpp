@@ -505,6 +505,14 @@ TEST_F(MonitorTest, ProgramHandlerTakesAnExceptionAndReturnsWithRte) {
   EXPECT_EQ(v.value["D5"], "00000002");
   EXPECT_EQ(v.value["PC"], "00001008");
   EXPECT_EQ(v.value["A7"], "00100000");  // the frames are gone again
+  // The frame keeps the flags of the compare before the trap: RTE brings
+  // them back for the branch behind it (the handler's ADDQ changed them).
+  assemble(0x1100, {"MOVEQ #5,D1", "CMPI.L #5,D1", "TRAP #3", "BEQ $1110", "MOVEQ #1,D6", "NOP", "MOVEQ #0,D0",
+                    "TRAP #$F"});
+  r = send("GO 1100");
+  v = parse_rd({r.begin() + 1, r.end()});
+  EXPECT_EQ(v.value["D6"], "00000000");
+  EXPECT_EQ(v.value["D5"], "00000003");
 }
 
 TEST_F(MonitorTest, ControlRegistersAreReachedByMovec) {
