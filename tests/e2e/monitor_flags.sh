@@ -24,6 +24,6 @@ for zic in sim "unix:$E2E_TMP/zic"; do
   keys Enter
   wait_for "D0 =00000000 D1 =00000000 D2 =00000037"
   keys C-x
-  t kill-server 2>/dev/null || true
+  t rename-session -t e2e "done-${zic%%:*}"  # kept: the server stays up for the next pane
 done
 echo "monitor_flags e2e: ok"
