@@ -167,26 +167,6 @@ bool imm_fits(std::int64_t v, int size) {
   }
 }
 
-// Splits operands at commas outside parentheses.
-std::vector<std::string> split_operands(const std::string& s) {
-  std::vector<std::string> out;
-  if (s.empty()) return out;
-  std::string cur;
-  int depth = 0;
-  for (char c : s) {
-    if (c == '(') ++depth;
-    if (c == ')') --depth;
-    if (c == ',' && depth == 0) {
-      out.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  out.push_back(cur);
-  return out;
-}
-
 AsmResult fail(std::string why) { return AsmResult{false, {}, std::move(why)}; }
 
 // The instructions encoded below (branches and DBcc apart).
@@ -201,6 +181,25 @@ bool assembled(const std::string& mn) {
 }
 
 }  // namespace
+
+std::vector<std::string> split_operands(std::string_view s) {
+  std::vector<std::string> out;
+  if (s.empty()) return out;
+  std::string cur;
+  int depth = 0;
+  for (char c : s) {
+    if (c == '(' || c == '[' || c == '{') ++depth;
+    if (c == ')' || c == ']' || c == '}') --depth;
+    if (c == ',' && depth == 0) {
+      out.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  out.push_back(cur);
+  return out;
+}
 
 bool parse_number(std::string_view s, std::int64_t& value) {
   bool neg = false;

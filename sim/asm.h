@@ -28,6 +28,10 @@ struct AsmResult {
 
 AsmResult assemble(std::string_view line, std::uint32_t address);
 
+// An operand list split at the commas outside (), [] and {} (the
+// disassembler's text too); none for an empty text.
+std::vector<std::string> split_operands(std::string_view s);
+
 // One number in the monitor's notation: hexadecimal, optionally with '$'
 // or "0x", or '&' and decimal; an optional sign. False when s is not one.
 bool parse_number(std::string_view s, std::int64_t& value);

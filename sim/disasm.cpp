@@ -14,6 +14,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "sim/asm.h"
+
 namespace sim {
 namespace {
 
@@ -234,19 +236,10 @@ std::string index_reg(std::string_view s) {
   return out;
 }
 
-// The parts of one "@(...)" group, split at its top-level commas.
+// The parts of one "@(...)" group, split at its commas (at least one).
 std::vector<std::string> group_parts(std::string_view g) {
-  std::vector<std::string> parts;
-  std::string cur;
-  for (char c : g) {
-    if (c == ',') {
-      parts.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  parts.push_back(cur);
+  std::vector<std::string> parts = split_operands(g);
+  if (parts.empty()) parts.emplace_back();
   return parts;
 }
 
@@ -354,24 +347,6 @@ std::string operand(std::string_view op, std::size_t index, const Context& c) {
   }
   if (groups.empty() || groups.size() > 2 || !rest.empty()) return upper(op);  // nothing else is printed
   return memory_operand(base, groups, c.field(index)) + kfactor;
-}
-
-std::vector<std::string> split_operands(std::string_view s) {
-  std::vector<std::string> ops;
-  std::string cur;
-  int depth = 0;
-  for (char ch : s) {
-    if (ch == '(' || ch == '{' || ch == '[') ++depth;
-    if (ch == ')' || ch == '}' || ch == ']') --depth;
-    if (ch == ',' && depth == 0) {
-      ops.push_back(cur);
-      cur.clear();
-    } else {
-      cur += ch;
-    }
-  }
-  if (!cur.empty()) ops.push_back(cur);
-  return ops;
 }
 
 std::string size_suffix(char s) {
