@@ -17,6 +17,7 @@
 #include "host/zeb.h"
 #include "platform/about.h"
 #include "platform/clock.h"
+#include "platform/idle.h"
 #include "platform/ports.h"
 #include "platform/serial.h"
 
@@ -605,6 +606,8 @@ std::vector<std::string> card_note_lines(std::size_t width) {
 }
 
 void reset_state() {
+  // The descriptors of links a test closed are watched no more.
+  platform::idle_reset();
   for (auto& a : args) a = ARGS{};
   num_boards = 0;
   CurrentBoard = TargetBoard = 0;

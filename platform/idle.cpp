@@ -20,24 +20,28 @@ struct Watched {
   bool link;
   void (*on_hangup)(int fd);
 };
-std::vector<Watched> g_fds;
-// Descriptors the last wait found quiet, input descriptors it found
-// readable, and when it ended.
-std::vector<int> g_quiet, g_woke;
-std::chrono::steady_clock::time_point g_quiet_at;
-unsigned long g_waits = 0;
+// The idle wait's state, one record (idle_reset).
+struct IdleState {
+  std::vector<Watched> fds;
+  // Descriptors the last wait found quiet, input descriptors it found
+  // readable, and when it ended.
+  std::vector<int> quiet, woke;
+  std::chrono::steady_clock::time_point quiet_at{};
+  unsigned long waits = 0;
+};
+IdleState idle;
 
 void add(int fd, bool link, void (*on_hangup)(int)) {
   if (fd < 0) return;
-  for (const auto& w : g_fds)
+  for (const auto& w : idle.fds)
     if (w.fd == fd) return;
-  g_fds.push_back({fd, link, on_hangup});
+  idle.fds.push_back({fd, link, on_hangup});
 }
 
 }  // namespace
 
 bool idle_input_watched() {
-  return std::any_of(g_fds.begin(), g_fds.end(), [](const Watched& w) { return !w.link; });
+  return std::any_of(idle.fds.begin(), idle.fds.end(), [](const Watched& w) { return !w.link; });
 }
 
 namespace {
@@ -60,9 +64,9 @@ int wait(int max_ms, bool links) {
   // them wait in the queue, no longer on the terminal's descriptor: the loop
   // goes round once more instead of sleeping with them unseen.
   if (input_taken_in() && idle_input_watched()) timeout = 0;
-  ++g_waits;
-  g_quiet.clear();
-  g_woke.clear();
+  ++idle.waits;
+  idle.quiet.clear();
+  idle.woke.clear();
   if (manual_clock()) {
     // Tests drive time; never block the test on a real descriptor.
     if (timeout > 0) advance_ms(timeout);
@@ -70,7 +74,7 @@ int wait(int max_ms, bool links) {
   }
   static std::vector<pollfd> p;  // kept: the wait runs many times a second
   p.clear();
-  for (const auto& w : g_fds)
+  for (const auto& w : idle.fds)
     if (links || !w.link) p.push_back({w.fd, POLLIN, 0});
   if (wake >= 0) p.push_back({wake, POLLIN, 0});
   int n = ::poll(p.data(), nfds_t(p.size()), timeout);
@@ -78,13 +82,13 @@ int wait(int max_ms, bool links) {
     for (const auto& q : p) {
       if (q.fd == wake) continue;
       if (!q.revents) {
-        g_quiet.push_back(q.fd);
+        idle.quiet.push_back(q.fd);
       } else if (q.revents & POLLIN) {
-        for (const auto& w : g_fds)
-          if (w.fd == q.fd && !w.link) g_woke.push_back(q.fd);
+        for (const auto& w : idle.fds)
+          if (w.fd == q.fd && !w.link) idle.woke.push_back(q.fd);
       }
     }
-  g_quiet_at = std::chrono::steady_clock::now();
+  idle.quiet_at = std::chrono::steady_clock::now();
   if (n <= 0) return 0;
   // The card's socket reads its own end of file.
   if (wake >= 0 && (p.back().revents & (POLLIN | POLLHUP | POLLERR))) b->drain_wake();
@@ -92,10 +96,10 @@ int wait(int max_ms, bool links) {
     if (q.fd == wake || !(q.revents & (POLLHUP | POLLERR | POLLNVAL))) continue;
     // Hung up: it would wake every wait at once from now on. What it still
     // holds is read by the pass this wake-up brings.
-    auto it = std::find_if(g_fds.begin(), g_fds.end(), [&](const Watched& w) { return w.fd == q.fd; });
-    if (it == g_fds.end() || !it->link) continue;
+    auto it = std::find_if(idle.fds.begin(), idle.fds.end(), [&](const Watched& w) { return w.fd == q.fd; });
+    if (it == idle.fds.end() || !it->link) continue;
     void (*told)(int) = it->on_hangup;
-    g_fds.erase(it);
+    idle.fds.erase(it);
     if (told) told(q.fd);
   }
   return n;
@@ -107,36 +111,38 @@ void idle_watch_input(int fd) { add(fd, false, nullptr); }
 void idle_watch(int fd, void (*on_hangup)(int)) { add(fd, true, on_hangup); }
 
 void idle_unwatch(int fd) {
-  g_fds.erase(std::remove_if(g_fds.begin(), g_fds.end(), [&](const Watched& w) { return w.fd == fd; }),
-              g_fds.end());
+  idle.fds.erase(std::remove_if(idle.fds.begin(), idle.fds.end(), [&](const Watched& w) { return w.fd == fd; }),
+              idle.fds.end());
 }
 
 bool idle_watched(int fd) {
-  return std::any_of(g_fds.begin(), g_fds.end(), [&](const Watched& w) { return w.fd == fd; });
+  return std::any_of(idle.fds.begin(), idle.fds.end(), [&](const Watched& w) { return w.fd == fd; });
 }
 
 constexpr auto kMoment = std::chrono::milliseconds(2);
 
 bool idle_quiet(int fd) {
-  if (std::chrono::steady_clock::now() - g_quiet_at > kMoment) return false;
-  return std::find(g_quiet.begin(), g_quiet.end(), fd) != g_quiet.end();
+  if (std::chrono::steady_clock::now() - idle.quiet_at > kMoment) return false;
+  return std::find(idle.quiet.begin(), idle.quiet.end(), fd) != idle.quiet.end();
 }
 
 void EmptyMark::set() {
-  wait_ = g_waits;
+  wait_ = idle.waits;
   at_ = std::chrono::steady_clock::now();
 }
 
 void EmptyMark::clear() { wait_ = ~0ul; }
 
-bool EmptyMark::fresh() const { return wait_ == g_waits && std::chrono::steady_clock::now() - at_ < kMoment; }
+bool EmptyMark::fresh() const { return wait_ == idle.waits && std::chrono::steady_clock::now() - at_ < kMoment; }
 
 bool idle_input_woke(int fd) {
-  auto it = std::find(g_woke.begin(), g_woke.end(), fd);
-  if (it == g_woke.end()) return false;
-  g_woke.erase(it);
+  auto it = std::find(idle.woke.begin(), idle.woke.end(), fd);
+  if (it == idle.woke.end()) return false;
+  idle.woke.erase(it);
   return true;
 }
+
+void idle_reset() { idle = IdleState{}; }
 
 int idle_wait(int max_ms) { return wait(max_ms, true); }
 int idle_wait_input(int max_ms) { return wait(max_ms, false); }

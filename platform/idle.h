@@ -17,6 +17,8 @@ void idle_watch_input(int fd);
 // and was dropped. Duplicates are ignored.
 void idle_watch(int fd, void (*on_hangup)(int fd) = nullptr);
 void idle_unwatch(int fd);
+// Forgets every descriptor and what the last wait saw (tests, a second start).
+void idle_reset();
 bool idle_watched(int fd);
 // Waits on everything, at most max_ms (-1: no bound of its own). Returns
 // the number of descriptors that became readable (0 on time-out).

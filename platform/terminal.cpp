@@ -134,18 +134,31 @@ Term& T() {
   return t;
 }
 
-// What the fatal-signal handler writes: prepared at open, since the handler
-// may only use write() and tcsetattr().
-char g_restore[512];
-std::size_t g_restore_len = 0;
-termios g_saved_termios;
-volatile sig_atomic_t g_restore_armed = 0;
-// The window changed size: curses reports it as a key only when asked, so
-// the next input poll asks it. The handler curses installed still runs.
-volatile sig_atomic_t g_winched = 0;
-struct sigaction g_curses_winch {};
-bool g_winch_installed = false;
-int g_restore_fd = 1, g_restore_in_fd = 0;
+// What the signal handlers use, in one record: prepared while no handler
+// of ours can run, since a handler may only use write(), tcsetattr() and
+// flags of sig_atomic_t. Reset when the terminal is closed (the hook a
+// program set stays).
+struct SignalPath {
+  // What the fatal-signal handler writes, and to where.
+  char restore[512] = {};
+  std::size_t restore_len = 0;
+  termios saved_termios{};
+  volatile sig_atomic_t restore_armed = 0;
+  int restore_fd = 1, restore_in_fd = 0;
+  // The window changed size: curses reports it as a key only when asked,
+  // so the next input poll asks it. The handler curses installed still runs.
+  volatile sig_atomic_t winched = 0;
+  struct sigaction curses_winch {};
+  bool winch_installed = false;
+  void (*hook)(int) = nullptr;  // the program's, run first (terminal_set_signal_hook)
+};
+SignalPath sigpath;
+
+void signal_path_reset() {
+  void (*hook)(int) = sigpath.hook;
+  sigpath = SignalPath{};
+  sigpath.hook = hook;
+}
 
 void write_all(int fd, const char* s, std::size_t n) {
   while (n > 0) {
@@ -173,23 +186,21 @@ void prepare_restore() {
   r += cap("cnorm");
   r += cap("rmkx");
   r += cap("rmcup");
-  if (r.size() >= sizeof(g_restore)) r.resize(sizeof(g_restore) - 1);
-  std::memcpy(g_restore, r.data(), r.size());
-  g_restore_len = r.size();
-  g_restore_fd = T().out_fd;
-  g_restore_in_fd = T().in_fd;
-  g_saved_termios = T().saved;
-  g_restore_armed = T().saved_ok ? 1 : 0;
+  if (r.size() >= sizeof(sigpath.restore)) r.resize(sizeof(sigpath.restore) - 1);
+  std::memcpy(sigpath.restore, r.data(), r.size());
+  sigpath.restore_len = r.size();
+  sigpath.restore_fd = T().out_fd;
+  sigpath.restore_in_fd = T().in_fd;
+  sigpath.saved_termios = T().saved;
+  sigpath.restore_armed = T().saved_ok ? 1 : 0;
 }
 
-void (*g_signal_hook)(int) = nullptr;
-
 void on_fatal_signal(int sig) {
-  if (g_signal_hook) g_signal_hook(sig);
-  if (g_restore_armed) {
-    g_restore_armed = 0;
-    write_all(g_restore_fd, g_restore, g_restore_len);
-    tcsetattr(g_restore_in_fd, TCSANOW, &g_saved_termios);
+  if (sigpath.hook) sigpath.hook(sig);
+  if (sigpath.restore_armed) {
+    sigpath.restore_armed = 0;
+    write_all(sigpath.restore_fd, sigpath.restore, sigpath.restore_len);
+    tcsetattr(sigpath.restore_in_fd, TCSANOW, &sigpath.saved_termios);
   }
   // Put back the action found at start and deliver the signal again.
   Term& t = T();
@@ -199,27 +210,27 @@ void on_fatal_signal(int sig) {
 }
 
 void on_winch(int sig) {
-  g_winched = 1;
-  const auto h = g_curses_winch.sa_handler;
-  if (h != SIG_DFL && h != SIG_IGN && !(g_curses_winch.sa_flags & SA_SIGINFO)) h(sig);
+  sigpath.winched = 1;
+  const auto h = sigpath.curses_winch.sa_handler;
+  if (h != SIG_DFL && h != SIG_IGN && !(sigpath.curses_winch.sa_flags & SA_SIGINFO)) h(sig);
 }
 
 // After newterm, which puts its own handler in place.
 void install_winch() {
-  if (g_winch_installed) return;
+  if (sigpath.winch_installed) return;
   struct sigaction sa {};
   sa.sa_handler = on_winch;
   sigemptyset(&sa.sa_mask);
-  if (sigaction(SIGWINCH, nullptr, &g_curses_winch) != 0) return;
-  sa.sa_flags = g_curses_winch.sa_flags & SA_RESTART;
-  if (g_curses_winch.sa_flags & SA_SIGINFO) return;  // not one we can pass on
-  g_winch_installed = sigaction(SIGWINCH, &sa, nullptr) == 0;
+  if (sigaction(SIGWINCH, nullptr, &sigpath.curses_winch) != 0) return;
+  sa.sa_flags = sigpath.curses_winch.sa_flags & SA_RESTART;
+  if (sigpath.curses_winch.sa_flags & SA_SIGINFO) return;  // not one we can pass on
+  sigpath.winch_installed = sigaction(SIGWINCH, &sa, nullptr) == 0;
 }
 
 void remove_winch() {
-  if (!g_winch_installed) return;
-  sigaction(SIGWINCH, &g_curses_winch, nullptr);
-  g_winch_installed = false;
+  if (!sigpath.winch_installed) return;
+  sigaction(SIGWINCH, &sigpath.curses_winch, nullptr);
+  sigpath.winch_installed = false;
 }
 
 void install_signals() {
@@ -446,7 +457,7 @@ void TerminalInput::poll(std::deque<InputEvent>& out) {
   // its signal juggling. A resize, which curses reports without input,
   // makes the next poll ask curses (where the size signal can be caught).
   const std::int64_t now = now_ms();
-  if (!t.dec.in_sequence() && (g_winch_installed ? !g_winched : now - t.last_full_read < 250)) {
+  if (!t.dec.in_sequence() && (sigpath.winch_installed ? !sigpath.winched : now - t.last_full_read < 250)) {
     // Asked again within the same turn; but a wait that woke for the
     // terminal is answered at once, or it would wake again and again.
     const bool woke = idle_input_woke(t.in_fd);
@@ -455,7 +466,7 @@ void TerminalInput::poll(std::deque<InputEvent>& out) {
     t.last_check = now;
     if (!wait_readable(t.in_fd, 0)) return;
   }
-  g_winched = 0;
+  sigpath.winched = 0;
   t.last_full_read = t.last_check = now;
   bool waited = false;
   for (int guard = 0; guard < 4096; ++guard) {
@@ -647,12 +658,12 @@ int terminal_open(const TerminalOptions& o) {
 
 bool terminal_active() { return T().open && !T().suspended; }
 
-void terminal_set_signal_hook(void (*hook)(int)) { g_signal_hook = hook; }
+void terminal_set_signal_hook(void (*hook)(int)) { sigpath.hook = hook; }
 
 void terminal_close() {
   Term& t = T();
   if (!t.open) return;
-  g_restore_armed = 0;
+  sigpath.restore_armed = 0;
   if (!t.suspended) leave_terminal();
   remove_signals();
   remove_winch();
@@ -663,6 +674,7 @@ void terminal_close() {
   t.in = t.out = nullptr;
   t.open = t.suspended = false;
   t.kitty = t.mouse = false;
+  signal_path_reset();
 }
 
 namespace {
@@ -671,7 +683,7 @@ std::string typed_ahead() {
   Term& t = T();
   // Whatever waits on the descriptor is read first (the next poll reads in
   // full), or it would come before the keys put back behind it.
-  g_winched = 1;
+  sigpath.winched = 1;
   t.last_full_read = t.last_check = 0;
   std::string text;
   for (const Key& k : take_keys())
@@ -686,7 +698,7 @@ void terminal_suspend() {
   const std::string typed = typed_ahead();
   leave_terminal();
   t.suspended = true;
-  g_restore_armed = 0;
+  sigpath.restore_armed = 0;
   // Put back once the terminal's own modes are in force, so that they
   // treat the characters as if typed now (Enter ends a line).
   for (const char c : typed)
@@ -698,7 +710,7 @@ void terminal_resume() {
   if (!t.open || !t.suspended) return;
   t.suspended = false;
   enter_terminal();
-  g_restore_armed = t.saved_ok ? 1 : 0;
+  sigpath.restore_armed = t.saved_ok ? 1 : 0;
 }
 
 Presenter& terminal_presenter() { return T().presenter; }
