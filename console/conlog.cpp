@@ -21,7 +21,6 @@ namespace con {
 namespace {
 
 constexpr std::size_t kMaxLine = 4096;  // a board that never ends a line still gets lines
-constexpr char kCleared[] = "--- screen cleared ---";
 
 struct ConLog {
   std::FILE* f = nullptr;
@@ -146,21 +145,31 @@ void conlog_write_pending_on_signal() {
 
 bool conlog_on() { return lg.f != nullptr; }
 
+TextAct text_act(std::uint8_t c) {
+  if (c == '\n') return TextAct::EndLine;
+  if (c == '\b') return TextAct::TakeBack;
+  if ((c < 0x20 && c != '\t') || c == 0x7F) return TextAct::Drop;  // DEL too
+  return TextAct::Append;
+}
+
 void conlog_put(int board, std::uint8_t c) {
-  if (!lg.f || c == '\r') return;
-  if (c == '\n') {
-    start_line(board);  // an empty line is a line too
-    end_line();
-    return;
+  if (!lg.f) return;
+  switch (text_act(c)) {
+    case TextAct::Drop:
+      return;
+    case TextAct::EndLine:
+      start_line(board);  // an empty line is a line too
+      end_line();
+      return;
+    case TextAct::TakeBack:
+      if (lg.started && lg.board == board && !lg.line.empty()) {
+        lg.line.pop_back();
+        mirror_pending();
+      }
+      return;
+    case TextAct::Append:
+      break;
   }
-  if (c == '\b') {
-    if (lg.started && lg.board == board && !lg.line.empty()) {
-      lg.line.pop_back();
-      mirror_pending();
-    }
-    return;
-  }
-  if ((c < 0x20 && c != '\t') || c == 0x7F) return;  // other control characters (DEL too) show nothing
   start_line(board);
   lg.line += char(c);
   if (lg.line.size() >= kMaxLine) {
@@ -182,7 +191,7 @@ void conlog_cleared(int board) {
   lg.line.clear();
   lg.started = false;
   set_pending_len(0);
-  write_line(board, wall_ms(), kCleared);
+  write_line(board, wall_ms(), kScreenCleared);
 }
 
 }  // namespace con

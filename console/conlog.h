@@ -9,6 +9,9 @@
 
 namespace con {
 
+// The line that stands for a cleared screen.
+constexpr char kScreenCleared[] = "--- screen cleared ---";
+
 // Opens (replacing) the log; 0, or -1 with a message on stderr.
 int conlog_open(const char* path);
 // Starts the log on an open stream (tests); the stream stays the caller's.
@@ -19,6 +22,14 @@ void conlog_close();
 // it has come, straight to the log's file (async-signal-safe).
 void conlog_write_pending_on_signal();
 bool conlog_on();
+
+// What a character of the board's console does to the text of its line,
+// for every reader of the console as text (this log, hostcon's batch
+// output): a line feed ends the line, a carriage return, DEL and the other
+// control characters but the tab show nothing, a backspace takes back the
+// last character.
+enum class TextAct { Append, EndLine, TakeBack, Drop };
+TextAct text_act(std::uint8_t c);
 
 // One character the board's console shows (below 0x80): a line feed ends
 // the line, a carriage return is dropped, a backspace takes back the last

@@ -29,6 +29,7 @@ TextWindow win;
 bool mono = false;
 char** argv_ = nullptr;
 Terminal term;
+TextTap text_tap;
 
 namespace {
 
@@ -101,14 +102,18 @@ constexpr std::size_t kMaxSendFile = 16u << 20;
 
 void write_text(const char* s) { win.write(s); }
 
-void send_packet(int board, std::uint16_t code, int len) {
-  host::pmsg->code = code;
-  host::pmsg->len = std::uint16_t(len);
-  host::swapPMSG(host::pmsg);
-  if (host::pwrite(board, reinterpret_cast<unsigned char*>(host::pmsg), 4 + len) < 4 + len) {
-    host::note_link_lost(board);
-    CommFailure(board);
-  }
+// The console's text, to the log and the tap.
+void text_put(std::uint8_t c) {
+  conlog_put(host::CurrentBoard, c);
+  if (text_tap.put) text_tap.put(host::CurrentBoard, c);
+}
+void text_break() {
+  conlog_break(host::CurrentBoard);
+  if (text_tap.brk) text_tap.brk(host::CurrentBoard);
+}
+void text_cleared() {
+  conlog_cleared(host::CurrentBoard);
+  if (text_tap.cleared) text_tap.cleared(host::CurrentBoard);
 }
 
 void present() {
@@ -118,6 +123,17 @@ void present() {
 }  // namespace
 
 std::uint8_t highlight() { return mono ? 0x70 : 0x71; }
+
+void send_console_data(int board, int len) {
+  host::pmsg->code = host::kCodeConsoleData;
+  host::pmsg->len = std::uint16_t(len);
+  host::swapPMSG(host::pmsg);
+  if (host::pwrite(board, reinterpret_cast<unsigned char*>(host::pmsg), 4 + len) < 4 + len) {
+    host::note_link_lost(board);
+    host::CurrentBoard = std::int16_t(board);
+    host::CommFailure();
+  }
+}
 
 bool KeyQueue::push(char c) {
   if (count == kSize) return false;
@@ -350,11 +366,11 @@ void console_out(const std::uint8_t* data, int len) {
       switch (st.op) {
         case 0x83:
           win.gotoxy((st.param[1] & 0x7F) + 1, (st.param[0] & 0x7F) + 1);
-          conlog_break(host::CurrentBoard);
+          text_break();
           break;
         case 0x84:
           win.gotoxy(1, kWinRows - (st.param[0] & 0x7F));
-          conlog_break(host::CurrentBoard);
+          text_break();
           break;
         case 0x89:
           // Only a board of the command line can become the target.
@@ -378,12 +394,12 @@ void console_out(const std::uint8_t* data, int len) {
       gui_query = 0;
       st.drop = 2;
     } else if (b == 0x09) {
-      conlog_put(host::CurrentBoard, b);
+      text_put(b);
       int col = win.wherex();
       int next = ((col - 1) / 8 + 1) * 8 + 1;
       for (; col < next && col <= kWinCols; ++col) win.put(' ');
     } else if (b == 0x08) {
-      conlog_put(host::CurrentBoard, b);
+      text_put(b);
       if (win.wherex() > 1) {
         win.gotoxy(win.wherex() - 1, win.wherey());
         win.put(' ');
@@ -394,12 +410,12 @@ void console_out(const std::uint8_t* data, int len) {
       int end = n + 1;
       while (end < len && plain_text(data[end])) ++end;
       win.put_text(data + n, std::size_t(end - n));
-      if (conlog_on())
-        for (int k = n; k < end; ++k) conlog_put(host::CurrentBoard, data[k]);
+      if (conlog_on() || text_tap.put)
+        for (int k = n; k < end; ++k) text_put(data[k]);
       n = end - 1;
     } else if (b == 0x80 || b == 0x82) {
       win.clear();
-      conlog_cleared(host::CurrentBoard);
+      text_cleared();
     } else if (b == 0x81) {
       host::goodbye();
     } else if (b == 0x83 || b == 0x84 || b == 0x8A) {
@@ -429,6 +445,7 @@ void console_out(const std::uint8_t* data, int len) {
       char line[64];
       std::snprintf(line, sizeof line, "bad string type (%x) len = %d\n", b, len - n - 1);
       write_text(line);
+      if (text_tap.notice) text_tap.notice(line);
     }
   }
   // The screen follows when it is next shown (win.sync), not per packet.
@@ -621,6 +638,28 @@ void board_busy(int board, long pid) {
   present();
 }
 
+int gui_query_answer() {
+  if (gui_query != 1) return 0;
+  // The board asked whether a windowed host is present: say no. Typed keys
+  // stay queued for the next poll.
+  gui_query = 2;
+  host::pmsg->data[0] = '0';
+  host::pmsg->data[1] = '\r';
+  return 2;
+}
+
+std::string board_name(int j) {
+  char line[160];
+  if (!host::board_configured(j)) {
+    std::snprintf(line, sizeof line, "board %d", j);
+  } else if (host::args[j].flags & host::kSerialDevice) {
+    std::snprintf(line, sizeof line, "board %d (%s)", j, argv_ ? argv_[host::args[j].zeb] : "?");
+  } else {
+    std::snprintf(line, sizeof line, "board %d (ZIC %x, ZEB %x)", j, host::args[j].zic, host::args[j].zeb);
+  }
+  return line;
+}
+
 int board_pass() {
   host::watch_loads();
   int handled = 0;
@@ -633,18 +672,10 @@ int board_pass() {
       case host::kCodeConsolePoll: {
         int len = 0;
         if (j == host::TargetBoard) {
-          if (gui_query == 1) {
-            // The board asked whether a windowed host is present: say no.
-            // Typed keys stay queued for the next poll.
-            gui_query = 2;
-            host::pmsg->data[0] = '0';
-            host::pmsg->data[1] = '\r';
-            len = 2;
-          } else {
-            len = console_answer();
-          }
+          len = gui_query_answer();
+          if (len == 0) len = console_answer();
         }
-        send_packet(j, host::kCodeConsoleData, len);
+        send_console_data(j, len);
         break;
       }
       case host::kCodeConsoleData:

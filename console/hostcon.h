@@ -62,8 +62,28 @@ int read_key(char* key);
 // Keys read while a serial packet is late: queued or marked pending; true
 // when a pending command (exit, abort, reset) should end the wait.
 bool keys_while_waiting();
+// Sends the packet buffer's first len bytes to the board as console data
+// (the answer to its poll); a short write takes the link's failure path.
+void send_console_data(int board, int len);
 int console_answer();  // builds the answer in the packet buffer; its length
 void console_out(const std::uint8_t* data, int len);
+// Where console_out's text goes besides the screen and the console log (the
+// batch mode's standard output): each character as the log gets it, a line
+// ended by a move of the cursor, a cleared screen, and the console's own
+// notices (a bad screen-control byte). Null members: nothing.
+struct TextTap {
+  void (*put)(int board, std::uint8_t c) = nullptr;
+  void (*brk)(int board) = nullptr;
+  void (*cleared)(int board) = nullptr;
+  void (*notice)(const char* text) = nullptr;
+};
+extern TextTap text_tap;
+// The answer to the target board's console poll while it asks whether a
+// windowed host is present: '0' and carriage return in the packet buffer
+// (its length, 2), or 0 when it does not ask.
+int gui_query_answer();
+// Board j as the user named it: "board 0 (ZIC 300, ZEB 0)", "board 1 (COM1)".
+std::string board_name(int j);
 void legend_menu();
 void select_target();
 void CommFailure(int board);

@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <cmath>
+#include <cstring>
+
+#include "console/batch.h"
 #include "console/conlog.h"
 #include "console/hostcon.h"
 #include "host/host.h"
@@ -20,6 +24,34 @@
 namespace {
 
 void on_break(int) { con::break_seen = 1; }
+
+// --timeout SEC: seconds above 0 (fractions too), as ms; -1 when unusable.
+int timeout_ms(const char* text) {
+  char* end = nullptr;
+  const double secs = std::strtod(text, &end);
+  if (end == text || *end != '\0' || !std::isfinite(secs) || secs <= 0 || secs > 1e6) return -1;
+  return int(std::lround(secs * 1000));
+}
+
+// The batch mode: no terminal; the console on standard output, the lines
+// of standard input to the board.
+[[noreturn]] void run_batch(int timeout, const char* pcap_path, const char* log_path) {
+  struct sigaction sa {};
+  sa.sa_handler = con::batch_stop;  // no SA_RESTART: the idle wait wakes for it
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGHUP, &sa, nullptr);
+  sigaction(SIGINT, &sa, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+  host::host_claim_logs();
+  if (pcap_path && host::pcap_open(pcap_path, "hostcon") != 0) std::exit(1);
+  if (log_path && con::conlog_open(log_path) != 0) std::exit(1);
+  host::host_open_files(true);
+  std::atexit([] { con::conlog_close(); });
+  host::TargetBoard = 0;
+  con::BatchConfig cfg;
+  cfg.timeout_ms = timeout;
+  host::goodbye(con::batch_run(cfg));
+}
 
 void present() {
   con::win.sync();  // the console text written since the screen was last shown
@@ -39,10 +71,17 @@ void fatal_out(const char* text) { con::win.write(text); }
 void usage() {
   std::printf(
       "Usage: hostcon [--pcap FILE] [--log FILE] [--files-root DIR] [--] board...\n"
+      "       hostcon --batch [--timeout SEC] [options] [--] board...\n"
       "\n"
       "The console host: the target board's console on this terminal, keystrokes\n"
       "to the board, trace and management messages into vexil.ev, errors into\n"
       "vexil.err. It starts in its legend menu (Enter leaves it).\n"
+      "With --batch there is no screen (scripts, CI, board farms): the board's\n"
+      "console text goes to standard output as it comes, each line of standard\n"
+      "input goes to the board as its next console line. A line that is exactly\n"
+      "~. ends hostcon, ~a aborts the board, ~r resets it, ~h hard-resets it;\n"
+      "~~ sends a line that begins with ~. At the end of the input hostcon ends\n"
+      "once the board is back at its prompt.\n"
       "\n"
       "Options:\n"
       "  -h, --help   this text\n"
@@ -53,6 +92,9 @@ void usage() {
       "               time, stamped with the host time and the board number\n"
       "  --files-root DIR  the folder that the board's file requests stay in\n"
       "               (default: the working directory)\n"
+      "  --batch      no screen: standard input and output are the console\n"
+      "  --timeout SEC  with --batch: a board that sends nothing for SEC seconds\n"
+      "               (polls included) ends hostcon with status 3\n"
       "  --           the end of the options: what follows is a board argument\n"
       "A value is given as --opt VALUE or --opt=VALUE.\n"
       "\n"
@@ -70,7 +112,8 @@ void usage() {
       "(kitty keyboard protocol, Linux console); elsewhere Alt with any key does.\n"
       "%s"
       "\n"
-      "%s",
+      "%s"
+      "With --batch: 3 the board stopped answering (--timeout) or its link failed.\n",
       host::kBoardArgumentsHelp, card::kHostCardHelp, host::kEnvironmentHelp, platform::stand_in_help().c_str(),
       host::kHostExitHelp);
 }
@@ -82,13 +125,29 @@ int main(int argc, char** argv) {
   if (host::info_option(argc, argv, "hostcon", usage)) return 0;
   const char* pcap_path = nullptr;
   const char* log_path = nullptr;
+  const char* timeout_text = nullptr;
   const platform::OptionSpec options[] = {
       {"--pcap", "a file name", &pcap_path},
       {"--log", "a file name", &log_path},
       {"--files-root", "a folder", nullptr, true},
+      {"--batch", nullptr, nullptr, true},
+      {"--timeout", "a number of seconds", &timeout_text},
   };
   argc = platform::take_options(argc, argv, options);
   if (argc < 0) return platform::kExitUsage;
+  const bool batch = platform::take_flag(argc, argv, "--batch");
+  int timeout = -1;
+  if (timeout_text) {
+    if (!batch) {
+      std::fprintf(stderr, "--timeout works with --batch only\n");
+      return platform::kExitUsage;
+    }
+    timeout = timeout_ms(timeout_text);
+    if (timeout < 0) {
+      std::fprintf(stderr, "--timeout needs a number of seconds above 0, not %s\n", timeout_text);
+      return platform::kExitUsage;
+    }
+  }
   host::accept_options = false;
   host::event_source_file = "event";
   host::serial_stop_bits = 2;
@@ -103,6 +162,7 @@ int main(int argc, char** argv) {
   con::argv_ = argv;
   host::process_args(argc, argv);
   host::refuse_without_boards("hostcon");
+  if (batch) run_batch(timeout, pcap_path, log_path);
 
   struct sigaction sa {};
   sa.sa_handler = on_break;

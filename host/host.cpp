@@ -503,12 +503,12 @@ int sleep(int secs) {
   }
 }
 
-void goodbye() {
+void goodbye(int status) {
   for (int k = 0; k < kMaxBoards; ++k)
     if (args[k].flags & kInUse) pclose(k);
   if (frontend.close_screen) frontend.close_screen();
   log_report_losses();
-  std::exit(0);
+  std::exit(status);
 }
 
 // A board on a serial line has no abort or reset line: nothing is pulsed,

@@ -76,7 +76,7 @@ int com_loop(char* answer);
 void watch_loads();
 void CommFailure();
 int sleep(int secs);
-[[noreturn]] void goodbye();
+[[noreturn]] void goodbye(int status = 0);
 void abort_fnc();
 void soft_fnc();
 void hard_fnc();

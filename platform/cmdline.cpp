@@ -131,4 +131,20 @@ int take_options(int argc, char** argv, std::span<const OptionSpec> specs) {
   return out;
 }
 
+bool take_flag(int& argc, char** argv, const char* name) {
+  bool found = false, operands = false;
+  int out = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (!operands && std::strcmp(argv[i], name) == 0) {
+      found = true;
+      continue;
+    }
+    operands = operands || std::strcmp(argv[i], "--") == 0;
+    argv[out++] = argv[i];
+  }
+  argc = out;
+  argv[argc] = nullptr;
+  return found;
+}
+
 }  // namespace platform

@@ -40,6 +40,10 @@ struct OptionSpec {
 // argc, or -1 after the message of an unknown option or a missing value.
 int take_options(int argc, char** argv, std::span<const OptionSpec> specs);
 
+// Takes the flag `name` (an option that take_options kept) out of
+// argv[1..argc) where it stands before "--"; true when it was there.
+bool take_flag(int& argc, char** argv, const char* name);
+
 // "NAME: unknown option ARG (NAME --help lists the options)" on to
 // (standard error by default); returns kExitUsage.
 int unknown_option(const char* arg, std::FILE* to = nullptr, const char* name = nullptr);
