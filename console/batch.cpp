@@ -45,8 +45,7 @@ bool marker_byte(int i, std::uint8_t c) {
 
 }  // namespace
 
-void BatchText::put(std::uint8_t c, std::int64_t now) {
-  (void)now;
+void BatchText::put(std::uint8_t c) {
   if (marker_byte(matched_, c)) {
     if (++matched_ == 4) {
       matched_ = 0;
@@ -144,8 +143,9 @@ void write_out(const std::string& s) {
   std::size_t n = s.size();
   while (n > 0 && !b.out_broken) {
     const ssize_t w = ::write(b.cfg.out_fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w < 0 && errno == EAGAIN) {
+    // A reader that stopped reading does not hold up the end of the run.
+    if (w < 0 && errno == EINTR && !g_stop) continue;
+    if (w < 0 && errno == EAGAIN && !g_stop) {
       pollfd pf{b.cfg.out_fd, POLLOUT, 0};
       ::poll(&pf, 1, 100);
       continue;
@@ -340,7 +340,7 @@ int batch_run(const BatchConfig& cfg) {
   host::frontend.board_busy = batch_busy;
   host::frontend.link_wait_keys = [] { return g_stop != 0; };
   host::frontend.fatal_out = [](const char* text) { write_out(text); };
-  text_tap.put = [](int, std::uint8_t c) { b.text.put(c, platform::now_ms()); };
+  text_tap.put = [](int, std::uint8_t c) { b.text.put(c); };
   text_tap.brk = [](int) { b.text.line_break(); };
   text_tap.cleared = [](int) { b.text.cleared(); };
   text_tap.notice = [](const char* text) { std::fputs(text, stderr); };

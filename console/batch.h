@@ -33,7 +33,7 @@ BatchLine batch_line(std::string_view raw);
 // it, its start is held back until the next packet or kMarkerHoldMs.
 class BatchText {
  public:
-  void put(std::uint8_t c, std::int64_t now);
+  void put(std::uint8_t c);
   void line_break();
   void cleared();
   // The text decided so far (all of it but a held marker start), taken

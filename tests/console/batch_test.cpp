@@ -21,7 +21,7 @@ class BatchOutput : public ::testing::Test {
     host::reset_state();
     con::reset_console();
     g_text = &text_;
-    con::text_tap.put = [](int, std::uint8_t c) { g_text->put(c, g_now); };
+    con::text_tap.put = [](int, std::uint8_t c) { g_text->put(c); };
     con::text_tap.brk = [](int) { g_text->line_break(); };
     con::text_tap.cleared = [](int) { g_text->cleared(); };
   }
