@@ -255,20 +255,7 @@ int main(int argc, char** argv) {
   argc = platform::take_options(argc, argv, options);
   if (argc < 0) return platform::kExitUsage;
   // --stdio stays in argv to be seen here; it is an option only before "--".
-  {
-    int out = 1;
-    bool operands = false;
-    for (int i = 1; i < argc; ++i) {
-      if (!operands && std::strcmp(argv[i], "--stdio") == 0) {
-        stdio = true;
-        continue;
-      }
-      operands = operands || std::strcmp(argv[i], "--") == 0;
-      argv[out++] = argv[i];
-    }
-    argc = out;
-    argv[argc] = nullptr;
-  }
+  stdio = platform::take_flag(argc, argv, "--stdio");
   if (stdio && listen_spec) {
     std::fprintf(stderr, "%s: --stdio and --listen exclude each other\n", kProgram);
     return platform::kExitUsage;
