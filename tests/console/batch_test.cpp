@@ -53,7 +53,7 @@ TEST_F(BatchOutput, PacketsBecomeText) {
       {"a backspace in the same packet", {"abx\bc"}, {"abc"}},
       {"a backspace over what was written", {"ab", "\bc"}, {"ab", "\b \bc"}},
       {"a backspace at the line's start", {"a\r\n\bb"}, {"a\nb"}},
-      {"code page 437, tab kept, bell dropped", {"\x7f\t\x07x"}, {"\u2302\tx"}},
+      {"tab kept, bell and DEL dropped", {"\x7f\t\x07x"}, {"\tx"}},
       {"a cursor move ends the line", {std::string("left\x83\x05\x00" "moved", 12)}, {"left\nmoved"}},
       {"a clear", {"text\x80" "after"}, {"text\n--- screen cleared ---\nafter"}},
   };
