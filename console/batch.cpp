@@ -222,6 +222,12 @@ void take_controls() {
     }
     pending[k == BatchLine::Abort ? kAbort : k == BatchLine::Reset ? kReset : kHardReset] = true;
     take_pending();
+    if (host::board_configured(host::TargetBoard) && (host::args[host::TargetBoard].flags & host::kSerialPort)) {
+      // Nothing is pulsed and no notice follows: there is no prompt to wait for.
+      std::fprintf(stderr, "%s is on a serial line: it has no abort or reset line\n",
+                   board_name(host::TargetBoard).c_str());
+      continue;
+    }
     // The board comes back to its prompt; until then it may say nothing for a while.
     expect_prompt();
     b.last_answer = platform::now_ms();
