@@ -38,7 +38,7 @@ cap.pcapng
 dir cap.pcapng
 --pcap=cap.pcapng
 dir
---pcap --files-root -h --help --version -- --log
+--pcap --files-root -h --help --version -- --log --batch --timeout
 --listen
 --tcp --text"
 [ "$words" = "$want" ] || fail "completion offers:
