@@ -429,7 +429,45 @@ void watch_loads() {
   }
 }
 
+// One packet of board k (CurrentBoard), if it has one, served as the pass
+// serves it; answer goes to the target's console poll. True when that poll
+// was answered.
+static bool serve_board(int k, char* answer) {
+  if (read_msg(k) != 0) return false;
+  switch (pmsg->code) {
+    case kCodeConsolePoll: {
+      // What the user typed is for the target board only: every other
+      // board that polls gets the empty answer, so that a command never
+      // changes a board the user did not address.
+      const bool target = k == TargetBoard;
+      char* mine = target ? answer : nullptr;
+      if (frontend.poll_console)
+        frontend.poll_console(k, mine);
+      else
+        default_poll_console(mine);
+      return target;
+    }
+    case kCodeConsoleData:
+      if (k == TargetBoard) {
+        int r = frontend.check_output ? frontend.check_output(pmsg->data, pmsg->len) : 0;
+        if (r == 2) debugger_ready = 1;
+        if (r == 0 && frontend.to_console) frontend.to_console(pmsg->data, pmsg->len);
+      }
+      return false;
+    default:
+      treat_mng_msg();
+      return false;
+  }
+}
+
+// Polling passes under way (they nest).
+static int g_pass_depth = 0;
+
 int com_loop(char* answer) {
+  struct Depth {
+    Depth() { ++g_pass_depth; }
+    ~Depth() { --g_pass_depth; }
+  } depth;
   watch_loads();
   // Whether this pass answered the target's poll, kept apart from the
   // passes that run inside it (a reply made while console data is taken):
@@ -439,35 +477,31 @@ int com_loop(char* answer) {
   for (int k = 0; k < num_boards; ++k) {
     CurrentBoard = std::int16_t(k);
     if (args[k].flags & kFailed) continue;
-    if (read_msg(k) != 0) continue;
-    switch (pmsg->code) {
-      case kCodeConsolePoll: {
-        // What the user typed is for the target board only: every other
-        // board that polls gets the empty answer, so that a command never
-        // changes a board the user did not address.
-        const bool target = k == TargetBoard;
-        char* mine = target ? answer : nullptr;
-        if (frontend.poll_console)
-          frontend.poll_console(k, mine);
-        else
-          default_poll_console(mine);
-        if (target) polled = true;
-        break;
-      }
-      case kCodeConsoleData:
-        if (k == TargetBoard) {
-          int r = frontend.check_output ? frontend.check_output(pmsg->data, pmsg->len) : 0;
-          if (r == 2) debugger_ready = 1;
-          if (r == 0 && frontend.to_console) frontend.to_console(pmsg->data, pmsg->len);
-        }
-        break;
-      default:
-        treat_mng_msg();
-        break;
-    }
+    if (serve_board(k, answer)) polled = true;
   }
   console_polled = polled;
   return debugger_ready;
+}
+
+int serve_other_boards() {
+  static bool serving = false;
+  if (serving || num_boards < 2) return -1;
+  serving = true;
+  // A dialogue opened inside a pass returns to the packet that pass holds.
+  const PMSG saved = buffer;
+  const std::int16_t board = CurrentBoard, polled = console_polled;
+  const int busy = g_pass_depth > 0 ? board : -1;
+  const unsigned long before = packets_seen;
+  for (int k = 0; k < num_boards; ++k) {
+    if (k == TargetBoard || k == busy || (args[k].flags & kFailed)) continue;
+    CurrentBoard = std::int16_t(k);
+    serve_board(k, nullptr);
+  }
+  buffer = saved;
+  CurrentBoard = board;
+  console_polled = polled;
+  serving = false;
+  return int(packets_seen - before);
 }
 
 bool link_failed(int n, unsigned long since) {

@@ -71,6 +71,14 @@ void host_claim_logs();
 // err_unbuffered: every write to vexil.err goes out at once.
 void host_open_files(bool err_unbuffered = false);
 int com_loop(char* answer);
+// One polling pass for the time a dialogue (a popup, a prompt, a menu)
+// waits for the user: every board but the target, and but the board whose
+// packet a pass is handling, is served as the loop would serve it (its
+// console polls answered with nothing, its management messages handled:
+// traces decoded, file requests answered). The packet buffer, CurrentBoard
+// and console_polled are left as they were. Returns the packets handled,
+// or -1 when there is no other board (or it runs already: it does not nest).
+int serve_other_boards();
 // Tells the front end (board_busy) when another program's load into a
 // board starts or ends; every polling pass calls it.
 void watch_loads();

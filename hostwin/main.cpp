@@ -132,6 +132,9 @@ int main(int argc, char** argv) {
   // A log in trouble is told in one popup once the link is quiet, as the
   // board's own fault reports are: the work goes on meanwhile.
   host::frontend.notice = [](const char* text) { session::board_fault((std::string(" ") + text + "  ").c_str(), false); };
+  // While a popup, prompt, menu or field editor waits for the user, the
+  // boards it does not concern are served all the same.
+  win::wait_serve = host::serve_other_boards;
   // Input recording and replay: gui.hst, and gui.scr at the end of a replay.
   host::frontend.record_start = [] { win::record_start(); };
   host::frontend.play_start = [](int mode) { win::play_start(std::int16_t(mode)); };

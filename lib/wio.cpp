@@ -16,11 +16,19 @@ void present() {
 
 bool display_colour() { return g_presenter ? g_presenter->colour() : true; }
 
+int (*wait_serve)() = nullptr;
+
 void wait_input() {
+  const int served = wait_serve ? wait_serve() : -1;
   present();
   // The terminal's descriptor wakes the wait; the bound keeps the loop
-  // going where no descriptor is watched.
-  platform::idle_wait_input(100);
+  // going where no descriptor is watched. While there are boards to serve
+  // the next turn comes soon (their links do not wake this sleep: the one
+  // the dialogue concerns would wake it all the time).
+  if (served >= 0)
+    platform::idle_wait_input_for(served > 0 ? 0 : 20);
+  else
+    platform::idle_wait_input(100);
 }
 
 }  // namespace win

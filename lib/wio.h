@@ -25,4 +25,10 @@ bool display_colour();
 // library's wait loops call it once per turn that found nothing.
 void wait_input();
 
+// What the rest of the program does while a popup, prompt, menu or field
+// editor waits for the user, once per turn before the sleep (hostwin
+// serves the boards the dialogue does not concern): the work it found, or
+// -1 when it has nothing to look after. Null: nothing.
+extern int (*wait_serve)();
+
 }  // namespace win

@@ -46,7 +46,7 @@ bool idle_input_watched() {
 
 namespace {
 
-int wait(int max_ms, bool links) {
+int wait(int max_ms, bool links, bool bounded = false) {
   int timeout = max_ms;
   PortBackend* b = ports_backend();
   int wake = -1;
@@ -59,7 +59,7 @@ int wait(int max_ms, bool links) {
   }
   // A wait for keys needs no bound of its own while the terminal wakes it
   // (unless held modifiers must be asked for, as on the Linux console).
-  if (!links && idle_input_watched() && !terminal_polls_modifiers()) timeout = -1;
+  if (!links && !bounded && idle_input_watched() && !terminal_polls_modifiers()) timeout = -1;
   // Keys or mouse reports that a reader took in after the loop looked for
   // them wait in the queue, no longer on the terminal's descriptor: the loop
   // goes round once more instead of sleeping with them unseen.
@@ -146,5 +146,6 @@ void idle_reset() { idle = IdleState{}; }
 
 int idle_wait(int max_ms) { return wait(max_ms, true); }
 int idle_wait_input(int max_ms) { return wait(max_ms, false); }
+int idle_wait_input_for(int max_ms) { return wait(max_ms, false, true); }
 
 }  // namespace platform

@@ -25,6 +25,9 @@ bool idle_watched(int fd);
 int idle_wait(int max_ms);
 // Waits on the input descriptors alone (a wait that serves no board).
 int idle_wait_input(int max_ms);
+// The same, but never longer than max_ms: a loop that serves boards of its
+// own accord between its looks at the keys.
+int idle_wait_input_for(int max_ms);
 // An input descriptor is watched (a wait for keys has something to wake it).
 bool idle_input_watched();
 // The wait that ended less than 2 ms ago watched fd and found it quiet: a

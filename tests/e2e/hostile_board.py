@@ -219,7 +219,8 @@ def main():
                     time.sleep(0.02)
             # The last one is through once a console poll is answered behind it.
             line.send(0x0100)
-            line.reply_to(0x0200, 5.0)
+            answered = line.reply_to(0x0200, 5.0) is not None
+            log(f"phase {phase} poll " + ("answered" if answered else "not answered"))
             log(f"phase {phase} sent")
     elif scenario == "target":
         # Console output that names board 127 as the target.

@@ -149,4 +149,24 @@ for scenario in card-stall card-flood; do
 done
 grep -qF "Warning: board 0: a board's output went past its window" "$E2E_TMP/vexil.err" || fail "flood not named"
 
+# --- hostwin with a menu open for board 0: board 1 (on a pty) is served
+# all the same, its traces logged and its poll answered ---
+start_sim "$E2E_TMP/zic" --boards 1
+rm -f "$E2E_TMP"/go1 "$E2E_TMP"/go2 "$E2E_TMP"/go3
+board phases "$E2E_TMP"
+start_pane TERNA_ZIC=unix:$E2E_TMP/zic TERNA_COM1=$PTY "$HOSTWIN 300 0 COM1; echo rc=\$?"
+board_says "host here" 60
+wait_for "F10-MENU" 30
+keys F10
+keys Enter
+wait_for "DISASSEMBLY" 10
+touch "$E2E_TMP/go1"
+board_says "phase 1 poll answered" 10
+[ "$(grep -c 'Transmit Request' "$E2E_TMP/vexil.ev")" = 100 ] || fail "board 1's traces not logged behind the menu"
+screen_text | grep -qF "DISASSEMBLY" || fail "the menu closed"
+keys Escape
+keys Escape
+keys F5
+t kill-server
+
 echo "hostile_board e2e: ok"
