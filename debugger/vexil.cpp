@@ -59,6 +59,7 @@ bool software_greets(const std::uint8_t* s, int len) {
 
 void start_software_screen() {
   vexil_sw_run = 1;
+  session::sw_started();
   check_vexil_output();
   session::sw.start();
 }
@@ -343,6 +344,10 @@ bool board_send(const char* cmd, Shown shown) {
 }
 
 void check_sw_start(const char* cmd) {
+  // An empty line starts again what the monitor's last command started.
+  std::string& repeated = vexil_state.repeated_cmd;
+  if (!cmd[0]) cmd = repeated.c_str();
+  else if (cmd[0] != ' ') repeated = cmd;
   if (!k9_was_ready) return;
   char u[100];
   std::snprintf(u, sizeof u, "%s", cmd);

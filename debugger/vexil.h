@@ -5,6 +5,7 @@
 // the host (board_send), and the program's main loop.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "lib/win.h"
 #include "session/session.h"
@@ -43,6 +44,9 @@ struct VexilState {
   // started: notices are noted but not shown (a board powered on with the
   // host signs on, which is no reset the user asked for).
   bool draining = false;
+  // The command the monitor repeats for an empty line: the last one sent
+  // not behind a blank.
+  std::string repeated_cmd;
 };
 extern VexilState vexil_state;
 inline char (&board_output)[MAX_OUTPUT + 1] = vexil_state.board_output;

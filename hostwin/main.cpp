@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
     if (host::debugger_ready) dbg::imply_abort_reset(0);
     return int(host::debugger_ready);
   };
-  win::history_hooks.sw_running = [] { return session::vexil_sw_run != 0; };
+  win::history_hooks.sw_running = session::sw_running;
   win::history_hooks.replay_ended = replay_ended;
   // The card is opened when the command line names a board on it.
   host::frontend.open_card = card::open_host_ports;

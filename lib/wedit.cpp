@@ -108,6 +108,12 @@ Input wait_edit_input() {
   for (;;) {
     if (usr_fnc) usr_fnc(0);
     Input in;
+    if (kbrd.dialogue_over && kbrd.dialogue_over()) {
+      in.key = true;
+      in.ascii = 27;
+      in.scan = 1;
+      return in;
+    }
     if (platform::key_waiting()) {
       std::uint16_t k = platform::read_key();
       in.key = true;

@@ -39,6 +39,7 @@ struct KbrdState {
   std::int16_t OldType = 0;                    // the legend on the screen: 4, 8, 16 (0 none yet)
   UsrFn usr_fnc = nullptr;                     // idle hook, with the shift state or 0
   UsrKbrdFn usr_kbrd_fnc = nullptr;            // keys nothing else took, no window active
+  bool (*dialogue_over)() = nullptr;           // true: the field being edited lost its purpose, it ends as by Esc
   std::int16_t mouse_stat[3] = {0, 0, 0};      // column, row, buttons of this turn
   std::int16_t kbrd_move_win_active = 0;       // the keyboard move (Alt+M) is on
   std::int16_t move_dx = 0, move_dy = 0;       // how far that move has taken the outline

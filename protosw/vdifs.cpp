@@ -75,7 +75,9 @@ void ask_question(const char* question) {
   // The field holds kAnswerField - 2 characters; room for "!" and "\r".
   char answer[kAnswerField + 4] = {};
   const std::int16_t same_line = std::strlen(question) <= kSameLineQuestion;
-  if (win::wprompt_str(question, answer, kAnswerField, same_line) == 27) std::strcat(answer, "!");
+  const int ended = sw_prompt(question, answer, kAnswerField, same_line);
+  if (ended < 0) return;  // the software stopped: the question is gone with it
+  if (ended == 27) std::strcat(answer, "!");
   vhistory_record_reply(question, answer);
   std::strcat(answer, "\r");
   send_reply(answer);
@@ -219,7 +221,18 @@ void poll_console(int, char* answer) {
   host::send_msg(host::kCodeConsoleData, len, answer);
 }
 
+int sw_prompt(const char* question, char* value, std::int16_t len, std::int16_t same_line) {
+  const auto keep = win::kbrd.dialogue_over;
+  win::kbrd.dialogue_over = [] { return !session::sw_running(); };
+  const int r = win::wprompt_str(question, value, len, same_line);
+  win::kbrd.dialogue_over = keep;
+  return session::sw_running() ? r : -1;
+}
+
 int send_reply(const char* s) {
+  // Once the software stopped, nothing meant for it may reach the board: the
+  // monitor would take it as a command (an empty line repeats the last one).
+  if (!session::sw_running()) return 0;
   // A copy the passes may convert (a record's length goes out in board order
   // and is put back for every further board).
   char line[host::kPacketData + 1] = {};

@@ -75,8 +75,11 @@ int vexil_output(std::uint8_t c);
 // Console poll of a board: one console-data packet with answer (or empty).
 void poll_console(int board, char* answer);
 // Makes s the host's next console input and polls until a board took it;
-// returns whether the software still runs.
+// returns whether the software still runs (nothing is sent once it stopped).
 int send_reply(const char* s);
+// The software's own prompt (win::wprompt_str): it ends by itself when the
+// software stops, and then returns -1 whatever was typed.
+int sw_prompt(const char* question, char* value, std::int16_t len, std::int16_t same_line);
 // Idle hook of the window library: a held Ctrl opens the control menu.
 // shift counts with the state held now (a replay hands in the recorded one).
 int control_poll(std::int16_t shift);

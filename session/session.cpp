@@ -24,15 +24,21 @@ std::int16_t k9_ready = 1;
 win::MENU* control_menu = nullptr;
 
 namespace {
+// The user stopped the running software from the control menu.
+bool sw_stopped_by_user = false;
+
 int run_abort(std::int16_t) {
+  if (vexil_sw_run) sw_stopped_by_user = true;
   host::abort_fnc();
   return 0;
 }
 int run_reset(std::int16_t) {
+  if (vexil_sw_run) sw_stopped_by_user = true;
   host::soft_fnc();
   return 0;
 }
 int run_hard(std::int16_t) {
+  if (vexil_sw_run) sw_stopped_by_user = true;
   host::hard_fnc();
   return 0;
 }
@@ -65,11 +71,23 @@ int control_fnc(std::int16_t) {
   return 0;
 }
 
+bool sw_running() {
+  if (!vexil_sw_run) sw_stopped_by_user = false;
+  return vexil_sw_run && !sw_stopped_by_user;
+}
+
+void sw_started() { sw_stopped_by_user = false; }
+
 int input_fnc(std::int16_t) {
   char text[64] = {};
   if (win::wprompt_str("ENTER STRING TO BE SENT TO BOARD:", text, 60, 0) == 27) return 0;
   std::strncat(text, "\n", sizeof text - std::strlen(text) - 1);
-  sw.send_reply(text);
+  // The software takes it as its reply; a program of the user's at its
+  // next console poll.
+  if (sw_running())
+    sw.send_reply(text);
+  else
+    wait_until({.answer = text, .done = [] { return host::console_polled != 0; }});
   return 0;
 }
 
@@ -202,11 +220,12 @@ void install_waits() {
   wait_hooks.keys = running_keys;
   wait_hooks.quit = [] { quit_fnc(0); };
   wait_hooks.idle = idle_turn;
-  wait_hooks.sw_running = [] { return vexil_sw_run != 0; };
+  wait_hooks.sw_running = sw_running;
 }
 
 void reset_session_state() {
   vexil_sw_run = no_abort_on_exit = 0;
+  sw_stopped_by_user = false;
   k9_ready = 1;
   delete control_menu;
   control_menu = nullptr;

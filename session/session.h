@@ -13,6 +13,13 @@
 namespace session {
 
 extern std::int16_t vexil_sw_run;      // the protocol software has the board's console
+// The software runs and the user has not stopped it: an abort, reset or
+// hard reset from the control menu ends it for the host at once, though
+// the board's notice is still to come; its questions, forms and waits end
+// then, and nothing typed into them reaches the board.
+bool sw_running();
+// The software was started (again) on the board.
+void sw_started();
 extern std::int16_t no_abort_on_exit;  // the last command was PDL: leaving does not abort
 extern std::int16_t k9_ready;          // the monitor is at its prompt
 extern win::ENTRY control_entries[7];

@@ -18,6 +18,7 @@
 #include "tfixture.h"
 #include "session/session.h"
 #include "host/host.h"
+#include "platform/clock.h"
 #include "lib/win.h"
 #include "sim/board.h"
 #include "sim/console.h"
@@ -276,8 +277,13 @@ TEST_F(Vdifs, SendReplyWaitsForAPollAndGivesUpWhenTheSoftwareStops) {
   EXPECT_GT(board_->polls_sent, polls);
   EXPECT_EQ(board_->answers().back(), "12\r") << "sent once";
 
+  // Once the software stopped nothing reaches the board, though it polls:
+  // the monitor would take the reply as a command.
   dbg::vexil_sw_run = 0;
+  const auto answers = board_->answers().size();
   EXPECT_EQ(protosw::send_reply("r\r"), 0);
+  for (int i = 0; i < 20; ++i) host::com_loop(nullptr), platform::advance_ms(sim::kPollPaceMs);
+  for (std::size_t i = answers; i < board_->answers().size(); ++i) EXPECT_EQ(board_->answers()[i], "");
   dbg::vexil_sw_run = 1;
 }
 
