@@ -310,7 +310,6 @@ int check_record_displays(int menu_id, int code) {
 
 int send_menu_option(int menu_id, int option) {
   if (!valid_menu(menu_id)) return 0;
-  vhistory_record_option(menu_id, option);
   // Indices outside the menu (the exit request) name no item: code 0.
   const STRUCT_DESC* d = menu_structs[menu_id];
   const int code = option >= 0 && option < item_count(d) ? d->items[option].len : 0;
@@ -323,7 +322,9 @@ int send_menu_option(int menu_id, int option) {
   }
   const char message[5] = {char('0' + menu_id), char('0' + code / 10 % 10), char('0' + code % 10), '\r', 0};
   struct_sequence(0, message);
-  send_reply(message);
+  // The history holds only what reached the board: not a refused zoom, not
+  // an option the stopped software never got.
+  if (send_reply(message)) vhistory_record_option(menu_id, option);
   ready_for_option = 0;
   return 0;
 }

@@ -114,7 +114,9 @@ int ask_step(char* line, std::size_t size) {
   text += "   2-SKIP\n   3-NEW VALUE\n   4-EXECUTE ALL\n";
   num_comments = 0;
   char answer[8] = {};
-  if (win::wprompt_str(text.c_str(), answer, 3, 0) == 27) std::strncat(answer, "0", sizeof answer - 1 - std::strlen(answer));
+  const int ended = sw_prompt(text.c_str(), answer, 3, 0);
+  if (ended < 0) return 1;  // the software stopped: so does its replay
+  if (ended == 27) std::strncat(answer, "0", sizeof answer - 1 - std::strlen(answer));
   switch (answer[0]) {
     case '1':
       win::popup_no_input = 0;  // the execution ends here: the user sees why
@@ -127,7 +129,9 @@ int ask_step(char* line, std::size_t size) {
     case '3': {
       char fixed[52] = {};
       std::snprintf(fixed, sizeof fixed, "%s", line);
-      if (win::wprompt_str("correct action value:", fixed, 50, 0) != 27) std::snprintf(line, size, "%s", fixed);
+      const int fix = sw_prompt("correct action value:", fixed, 50, 0);
+      if (fix < 0) return 1;
+      if (fix != 27) std::snprintf(line, size, "%s", fixed);
       return 0;
     }
     default: return 0;
@@ -253,7 +257,6 @@ HistoryAction parse_history_line(std::string_view line) {
   }
   int n = 0;
   char c = 0;
-  char value[kLineChars + 1] = {};
   switch (a.letter) {
     case 'C': break;
     case 'M':
@@ -271,14 +274,16 @@ HistoryAction parse_history_line(std::string_view line) {
       break;
     case 'R': a.text = args + "\r"; break;
     case 'S':
-      if (std::sscanf(args.c_str(), "%d %d %99s", &a.a, &a.b, value) < 3) {
+      // The value is the rest of the line after one blank, blanks and all;
+      // an empty one clears the field.
+      if (std::sscanf(args.c_str(), "%d %d%n", &a.a, &a.b, &n) < 2 || (args[std::size_t(n)] != 0 && args[std::size_t(n)] != ' ')) {
         a.error = "bad structure action";
       } else if (a.a < 0 || a.a >= kStructSlots) {
         a.error = "structure id is too big";
       } else if (a.b < 0) {
         a.error = "structure item id is too big";
       } else {
-        a.text = value;
+        a.text = args.substr(std::min(args.size(), std::size_t(n) + 1));
       }
       break;
     case 'W':

@@ -518,7 +518,11 @@ int data_new_to_old(int id, const STRUCT_DESC* dsc, std::uint8_t* out) {
         out[pos + b] = std::uint8_t(hi * 16 + lo);
       }
     } else {
-      std::memcpy(out + pos, v, f.length);
+      // A text goes back laid out as the board lays it: blanks behind its
+      // end, never what an older, longer text left in the field.
+      const std::size_t n = strnlen(v, std::size_t(f.length));
+      std::memcpy(out + pos, v, n);
+      std::memset(out + pos + n, ' ', std::size_t(f.length) - n);
     }
     size = pos + f.length;
   });
@@ -582,10 +586,15 @@ int vexil_struct_fnc(int act, int val) {
       if (std::strncmp(d->data + it.ofs, f.recorded.data() + it.ofs, it.len) != 0) vhistory_record_structure(d, i);
     }
   }
-  vhistory_record_structure(d, val);
+  // A button is recorded before it acts (it may close the form); a value
+  // once it is checked and normalised, as the board will get it.
+  const bool button = d->items[val].type & win::kItemButton;
+  if (button) vhistory_record_structure(d, val);
   item_chosen(wid, d, val);
   // The form may be gone (quit, stop).
-  if (forms[id] && &forms[id]->desc == d) forms[id]->recorded = forms[id]->data;
+  const bool open = forms[id] && &forms[id]->desc == d;
+  if (!button && open) vhistory_record_structure(d, val);
+  if (open) forms[id]->recorded = forms[id]->data;
   return 0;
 }
 
@@ -630,7 +639,9 @@ void send_frame_number(int id) {
   }
   char answer[kScanAnswer + 4] = {};
   long n = 1;
-  if (win::wprompt_str(scan_question, answer, kScanAnswer, 1) == 27)
+  const int ended = sw_prompt(scan_question, answer, kScanAnswer, 1);
+  if (ended < 0) return;  // the software stopped: nothing goes to the board
+  if (ended == 27)
     n = 0;
   else if (answer[0])
     n = std::atol(answer);

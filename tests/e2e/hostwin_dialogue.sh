@@ -67,7 +67,8 @@ history_menu
 keys S  # STOP RECORD
 gone " RECORD TO HISTORY FILE "
 leave
-for line in "M  2 2" "R  3" "W  84" "C" "S  84 1 55"; do
+# The value is recorded as the board gets it (checked and normalised).
+for line in "M  2 2" "R  3" "W  84" "C" "S  84 1 0055"; do
   grep -qxF -- "$line" "$E2E_TMP/dlg.hst" || { cat "$E2E_TMP/dlg.hst" >&2; fail "no line $line"; }
 done
 

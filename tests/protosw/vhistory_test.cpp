@@ -97,8 +97,8 @@ TEST_F(History, RecordsTheDialogueInItsLineFormat) {
       "W  84\n"
       "# confirm board\n"
       "C\n"
-      "# structure: LAPB LINK   field: T1   value: 4a\n"
-      "S  84 " + std::to_string(t1) + " 4a\n"
+      "# structure: LAPB LINK   field: T1   value: 004A\n"
+      "S  84 " + std::to_string(t1) + " 004A\n"
       "# structure: LAPB LINK   write\n"
       "S  84 " + std::to_string(write) + " 0\n"
       "# confirm board\n"
@@ -144,6 +144,30 @@ TEST_F(History, ExecutesAgainPlainAndStepByStep) {
   }
   EXPECT_TRUE(seen_text("ACTION:  M  2 2"));
   EXPECT_TRUE(seen_text("   4-EXECUTE ALL"));
+}
+
+// What a session wrote to the board, recorded and replayed on a fresh
+// board, leaves the same record there, byte for byte: a hex value as it
+// was normalised, a cleared field, and the buttons in their order.
+TEST_F(History, ReplayLeavesTheRecordTheSessionLeft) {
+  keys(file + "\r");
+  protosw::vhistory_start_record(0);
+  option(kLapb, kReadLink, "2\r");
+  STRUCT_DESC* d = form(kLapbLink);
+  const int t1 = item_of(kLapbLink, "T1  "), flags = item_of(kLapbLink, "flags ");
+  for (const auto& [item, text] : {std::pair{t1, "4a"}, std::pair{flags, ""}}) {
+    std::snprintf(win::wstruct_last_field_val, sizeof win::wstruct_last_field_val, "%s", d->data + d->items[item].ofs);
+    std::strcpy(d->data + d->items[item].ofs, text);
+    choose(kLapbLink, item);
+  }
+  choose(kLapbLink, item_of(kLapbLink, "write"));
+  protosw::vhistory_end_record(1);
+  const std::vector<std::uint8_t> written = con->sw.data_of(kLapbLink, 2);
+  fresh_board();
+  ASSERT_NE(con->sw.data_of(kLapbLink, 2), written);
+  play(2);
+  EXPECT_TRUE(seen_text("history execution finished")) << slurp(file);
+  EXPECT_EQ(hex(con->sw.data_of(kLapbLink, 2), 0, written.size()), hex(written, 0, written.size())) << slurp(file);
 }
 
 TEST_F(History, StepByStepStopAndSkip) {
@@ -230,7 +254,10 @@ TEST(HistoryLines, ParsedAndCheckedBeforeTheyAct) {
       {"R", 'R', 0, 0, "\r", nullptr},
       {"R  hello there", 'R', 0, 0, "hello there\r", nullptr},
       {"S  84 7 004a", 'S', 84, 7, "004a", nullptr},
-      {"S  84 7", 'S', 84, 7, "", "bad structure action"},
+      {"S  84 7", 'S', 84, 7, "", nullptr},  // a cleared field
+      {"S  84 7 ", 'S', 84, 7, "", nullptr},
+      {"S  84 7 rx fname 0", 'S', 84, 7, "rx fname 0", nullptr},
+      {"S  84 7x", 'S', 84, 7, "", "bad structure action"},
       {"S  200 1 0", 'S', 200, 1, "", "structure id is too big"},
       {"S  84 -1 0", 'S', 84, -1, "", "structure item id is too big"},
       {"W  109", 'W', 109, 0, "", nullptr},

@@ -305,4 +305,34 @@ TEST_F(Forms, EveryStructureOpensAFormOnTheScreen) {
   }
 }
 
+// A text field written back shorter than before goes out as the board lays
+// its texts out, blanks behind the end, never the longer text's tail.
+TEST_F(Forms, ShorterTextIsWrittenBackWithBlanksBehindIt) {
+  int texts = 0;
+  for (int id = 0; id < tables::num_structs(); ++id) {
+    std::string rec = "\xA6";
+    rec += char(id);
+    rec += std::string(2, '\0');
+    rec += std::string(std::size_t(protosw::vstruct_receive_len(id)), '\0');
+    feed(rec);
+    STRUCT_DESC* d = form(id);
+    ASSERT_NE(d, nullptr) << id;
+    std::vector<int> fields;
+    for (int i = 0; d->items[i].type; ++i)
+      if ((d->items[i].type & win::kItemField) && !(d->items[i].type & win::kItemBitGroup) && d->items[i].len >= 9)
+        fields.push_back(i);
+    std::uint8_t out[4096];
+    for (const char* text : {"abcdefgh", "ab"}) {
+      for (int i : fields) std::strcpy(d->data + d->items[i].ofs, text);
+      ASSERT_LE(protosw::data_new_to_old(id, d, out), int(sizeof out));
+    }
+    const int n = protosw::data_new_to_old(id, d, out);
+    const std::string bytes(reinterpret_cast<const char*>(out), std::size_t(n));
+    EXPECT_EQ(bytes.find("defgh"), std::string::npos) << "structure " << id;
+    if (bytes.find("ab ") != std::string::npos) ++texts;
+    protosw::close_vexil_struct(protosw::vstruct_id[id]);
+  }
+  EXPECT_GT(texts, 0) << "no structure with a text field was tried";
+}
+
 }  // namespace
