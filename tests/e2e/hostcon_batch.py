@@ -2,7 +2,8 @@
 a board on the card (prompt, a command's answer, a program loaded with
 srload and started with go, the ~ lines, end of input waiting for the
 prompt, a board that stops answering) and a board behind ser2net reached
-with rfc2217:. Usage: BUILD TMP SIM_PID RFC2217_PORT"""
+with rfc2217:, and that server going away (status 3). Usage: BUILD TMP
+SIM_PID RFC2217_PORT SER2NET_PID"""
 import io
 import os
 import signal
@@ -12,7 +13,7 @@ import time
 
 from labgrid import Environment
 
-build, tmp, sim_pid, rfc_port = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+build, tmp, sim_pid, rfc_port, s2n_pid = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4], int(sys.argv[5])
 hostcon = os.path.join(build, "console", "hostcon")
 err_file = os.path.join(tmp, "batch.err")
 count = 0
@@ -127,4 +128,14 @@ c._child.stdin.close()
 status, _ = ended(t, c, 20)
 if status != 0:
     fail(f"rfc2217 board, end of input: status {status}")
+# The server goes away: the link failed, status 3, the board named.
+t, c = console("COM1", f"TERNA_COM1=rfc2217:127.0.0.1:{rfc_port}")
+c.sendline("")
+prompt(c)
+os.kill(s2n_pid, signal.SIGKILL)
+status, _ = ended(t, c, 20)
+if status != 3:
+    fail(f"rfc2217 server gone: status {status}")
+if "communication failure with board 0 (COM1)" not in open(err_file, encoding="utf-8").read():
+    fail("rfc2217 server gone: no message naming the board")
 print("hostcon --batch under labgrid: ok")

@@ -41,12 +41,14 @@ connection: &board
     connector: serialdev,$PTY,9600n81,local
 YAML
 ser2net -n -u -c ser2net.yaml -P ser2net.pid >> ser2net.log 2>&1 &
-E2E_PIDS+=($!)
+S2N_PID=$!
+E2E_PIDS+=($S2N_PID)
 listening() { awk -v p="$(printf ':%04X' "$1")" '$4 == "0A" && substr($2, length($2) - 4) == p { f = 1 } END { exit !f }' /proc/net/tcp; }
 for i in $(seq 100); do listening "$PORT" && break; sleep 0.05; done
 listening "$PORT" || fail "ser2net does not listen: $(cat ser2net.log)"
 
-$PY "$HERE/hostcon_batch.py" "$BUILD" "$E2E_TMP" "$SIM_PID" "$PORT" || exit 1
-# The logs were written as in the screen mode.
-grep -qF "Communication failure" vexil.err && fail "vexil.err: $(cat vexil.err)"
+$PY "$HERE/hostcon_batch.py" "$BUILD" "$E2E_TMP" "$SIM_PID" "$PORT" "$S2N_PID" || exit 1
+wait "$S2N_PID" 2>/dev/null || true  # killed by the last stage
+# The last run's failure is in vexil.err, as in the screen mode.
+grep -qxF "Communication failure with board 0" vexil.err || fail "vexil.err: $(cat vexil.err)"
 echo "hostcon batch e2e: ok"
