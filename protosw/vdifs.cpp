@@ -330,7 +330,7 @@ void install_frontend() {
 void reset_vdifs_state() {
   reset_menu_state();
   reset_vstruct_state();
-  vhistory_stop();
+  reset_vhistory_state();
   for (win::MENU* m : vexil_menus) delete m;
   delete vexil_pulldown;
   vdifs_state = VdifsState{};

@@ -18,26 +18,20 @@
 
 namespace protosw {
 
-std::int16_t vhistory_recording = 0;
-std::int16_t vhistory_playing = 0;
-std::int16_t vhistory_slow = 0;
-char vhistory_file_name[30] = {};
-std::FILE* vhistory_file = nullptr;
+VhistoryState vhistory_state;
 
 namespace {
 
 constexpr int kNameField = 17;
 constexpr int kLineChars = 99;      // longest line the player reads
-constexpr int kCommentChars = 100;
 constexpr std::size_t kQuestionCut = 55;
 constexpr int kExitItem = -8;       // the exit request of the main menu
 constexpr int kMaxScan = 1000;
 constexpr char kAutoFile[] = "VEXILsw.hst";
 
-// The two comment lines read last before the action line (step by step).
-char comments[2][kCommentChars + 1] = {};
-int num_comments = 0;
-int line_count = 0;
+auto& comments = vhistory_state.comments;
+int& num_comments = vhistory_state.num_comments;
+int& line_count = vhistory_state.line_count;
 
 void close_file() {
   if (vhistory_file) std::fclose(vhistory_file);
@@ -79,7 +73,7 @@ std::string str(const char* s) { return s ? s : ""; }
 
 // ---- playing ----
 
-const char* vh_error = nullptr;  // why the execution ends; null: it goes on
+const char*& vh_error = vhistory_state.vh_error;
 
 void error_end(const char* text) {
   win::popup_no_input = 0;
@@ -489,6 +483,11 @@ void vhistory_stop() {
   vhistory_recording = vhistory_playing = vhistory_slow = 0;
   win::popup_no_input = 0;
   close_file();
+}
+
+void reset_vhistory_state() {
+  vhistory_stop();
+  vhistory_state = VhistoryState{};
 }
 
 }  // namespace protosw

@@ -19,11 +19,27 @@
 
 namespace protosw {
 
-extern std::int16_t vhistory_recording;
-extern std::int16_t vhistory_playing;
-extern std::int16_t vhistory_slow;
-extern char vhistory_file_name[30];
-extern std::FILE* vhistory_file;
+constexpr int kVhCommentChars = 100;
+
+// The menu-dialogue history's state, one record (reset_vhistory_state).
+struct VhistoryState {
+  std::int16_t vhistory_recording = 0;
+  std::int16_t vhistory_playing = 0;
+  std::int16_t vhistory_slow = 0;  // step by step
+  char vhistory_file_name[30] = {};
+  std::FILE* vhistory_file = nullptr;
+  // The two comment lines read last before the action line (step by step).
+  char comments[2][kVhCommentChars + 1] = {};
+  int num_comments = 0;
+  int line_count = 0;
+  const char* vh_error = nullptr;  // why the execution ends; null: it goes on
+};
+extern VhistoryState vhistory_state;
+inline std::int16_t& vhistory_recording = vhistory_state.vhistory_recording;
+inline std::int16_t& vhistory_playing = vhistory_state.vhistory_playing;
+inline std::int16_t& vhistory_slow = vhistory_state.vhistory_slow;
+inline char (&vhistory_file_name)[30] = vhistory_state.vhistory_file_name;
+inline std::FILE*& vhistory_file = vhistory_state.vhistory_file;
 
 // One line of a history file as read: its action letter (upper case; '#' a
 // comment, 0 a blank line), its numbers and its text, or the error that
@@ -61,5 +77,8 @@ void vhistory_record_number(const char* question, int n);
 void vhistory_record_structure(const win::STRUCT_DESC* dsc, int item);
 // Recording and execution end (the software started, the board was reset).
 void vhistory_stop();
+// The history at program start (tests, a second start): stopped, and its
+// record afresh.
+void reset_vhistory_state();
 
 }  // namespace protosw
