@@ -17,13 +17,8 @@ using win::STRUCT_ITEM;
 MENU_DESC menu_desc[8] = {{27, 4, 14}, {19, 2, 10}, {22, 2, 11}, {30, 2, 15},
                           {30, 2, 16}, {3, 2, 3},   {15, 2, 8},  {3, 2, 8}};
 std::int16_t vexil_menu_num = 8;
-std::int16_t menu_struct_ids[8] = {};
 char menu_dummy_data[4] = {};
-
-std::int16_t ready_for_option = 0;
-std::int16_t zoom_menu_option = 0;
-std::int16_t scan_menu_option = 0;
-std::FILE* record_displays_file = nullptr;
+MenuState menu_state;
 
 namespace {
 
@@ -339,14 +334,11 @@ int exit_fnc(std::int16_t) {
 }
 
 void reset_menu_state() {
-  for (int i = 0; i < kMenus; ++i) {
+  for (int i = 0; i < kMenus; ++i)
     if (menu_struct_ids[i]) win::wstruct_close(menu_struct_ids[i]);
-    menu_struct_ids[i] = 0;
-  }
   if (record_displays_file) std::fclose(record_displays_file);
-  record_displays_file = nullptr;
   std::memcpy(record_line + kRecordMark, "_____", 5);
-  ready_for_option = zoom_menu_option = scan_menu_option = 0;
+  menu_state = MenuState{};
 }
 
 }  // namespace protosw

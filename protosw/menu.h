@@ -23,16 +23,26 @@ constexpr int kMenus = 7;
 extern MENU_DESC menu_desc[8];
 extern std::int16_t vexil_menu_num;
 extern win::STRUCT_DESC* menu_structs[kMenus];
-extern std::int16_t menu_struct_ids[8];  // form-window id of each open menu; 0 closed
 extern char menu_dummy_data[4];
 
-// 1 once the board reported its menu ready and waits for an option.
-extern std::int16_t ready_for_option;
-// Zoom state of the option just sent (0 none, 1 sent); 1 when it is a scan option.
-extern std::int16_t zoom_menu_option;
-extern std::int16_t scan_menu_option;
-// Receives a text copy of every structure shown; null when off.
-extern std::FILE* record_displays_file;
+// The menus' state, one record (reset_menu_state); the menu tables above
+// are the screen's constant layout.
+struct MenuState {
+  std::int16_t menu_struct_ids[8] = {};  // form-window id of each open menu; 0 closed
+  // 1 once the board reported its menu ready and waits for an option.
+  std::int16_t ready_for_option = 0;
+  // Zoom state of the option just sent (0 none, 1 sent); 1 when it is a scan option.
+  std::int16_t zoom_menu_option = 0;
+  std::int16_t scan_menu_option = 0;
+  // Receives a text copy of every structure shown; null when off.
+  std::FILE* record_displays_file = nullptr;
+};
+extern MenuState menu_state;
+inline std::int16_t (&menu_struct_ids)[8] = menu_state.menu_struct_ids;
+inline std::int16_t& ready_for_option = menu_state.ready_for_option;
+inline std::int16_t& zoom_menu_option = menu_state.zoom_menu_option;
+inline std::int16_t& scan_menu_option = menu_state.scan_menu_option;
+inline std::FILE*& record_displays_file = menu_state.record_displays_file;
 
 int VEXIL_menu_fnc(int act, int val);
 int DRIVER_menu_fnc(int act, int val);
