@@ -296,6 +296,13 @@ AsmResult assemble(std::string_view line, std::uint32_t address) {
     return AsmResult{true, {op, std::uint16_t(disp)}, {}};
   }
   if (!assembled(mn) && known_mnemonic(mn)) return fail("Instruction not assembled here: " + mn);
+  // Forms the disassembler writes that this assembler leaves out are named
+  // as such, not taken for a typing error.
+  for (const auto& t : ops_text) {
+    if (t == "CCR" || (t == "SR" && mn != "MOVE")) return fail("Instruction not assembled here: " + mn + " to " + t);
+    if (t.find(",PC)") != std::string::npos || t.find(",PC,") != std::string::npos)
+      return fail("Operand not assembled here (PC-relative): " + t);
+  }
   for (const auto& t : ops_text) {
     std::string why;
     auto e = parse_ea(t, why);

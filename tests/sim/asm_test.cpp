@@ -129,6 +129,10 @@ TEST(LineAssembler, RefusesValuesThatDoNotFitAndNamesTheField) {
       {"MOVEQ #$100,D0", "MOVEQ value out of range"},
       {"MOVEM.L D0-D7/A0-A6,-(A7)", "Instruction not assembled here: MOVEM"},
       {"FMOVE.L FP0,D0", "Instruction not assembled here: FMOVE"},
+      {"ANDI #$F8FF,SR", "Instruction not assembled here: ANDI to SR"},
+      {"ORI.B #$1,CCR", "Instruction not assembled here: ORI to CCR"},
+      {"LEA ($402A,PC),A0", "Operand not assembled here (PC-relative): ($402A,PC)"},
+      {"MOVE.W ($10,PC,D0.W),D1", "Operand not assembled here (PC-relative)"},
   };
   for (const auto& c : cases) {
     const sim::AsmResult r = sim::assemble(c.text, 0x1000);
