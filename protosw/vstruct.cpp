@@ -37,20 +37,8 @@ static_assert(sizeof(tables::BIT) == sizeof(win::BIT) && offsetof(tables::BIT, m
 static_assert(sizeof(tables::TRANSLATION) == sizeof(win::TRANSLATION) &&
               offsetof(tables::TRANSLATION, str) == offsetof(win::TRANSLATION, str));
 
-win::STRUCT_DESC* vstructs[kStructSlots] = {};
-std::int16_t vstruct_id[kStructSlots] = {};
-char* vstruct_sequence[kStructSlots] = {};
-
-std::int16_t struct_in_read = 0;
-std::int16_t struct_in_write = 0;
-std::int16_t num_structs_read = 0;
-std::int16_t expected_struct_num = 0;
-std::int16_t ignore_prompts = 0;
-char saves[kSaves] = {};
-std::int16_t save_i = 0;
-std::int16_t sequence_record = 0;
+VstructState vstruct_state;
 const char scan_question[] = "enter 'n' (dec) to advance n frames : (1)";
-std::int16_t frame_number_wanted = 0;
 
 namespace {
 
@@ -81,13 +69,11 @@ struct Form {
 std::unique_ptr<Form> forms[kStructSlots];
 std::unique_ptr<char[]> sequences[kStructSlots];
 
-// State of the form being built.
-std::int16_t instance_exist = 0;
-std::int16_t max_row = 0, max_col = 0;
-
-// The zoom froze the screen (and put the idle function aside).
-bool zoom_frozen = false;
-win::UsrFn zoom_kept_fnc = nullptr;
+std::int16_t& instance_exist = vstruct_state.instance_exist;
+std::int16_t& max_row = vstruct_state.max_row;
+std::int16_t& max_col = vstruct_state.max_col;
+bool& zoom_frozen = vstruct_state.zoom_frozen;
+win::UsrFn& zoom_kept_fnc = vstruct_state.zoom_kept_fnc;
 
 bool slot_ok(int id) { return id >= 0 && id < kStructSlots; }
 
@@ -787,9 +773,7 @@ void reset_vstruct_state() {
     free_form(id);
   }
   tables::reset_alt_bits();
-  struct_in_read = struct_in_write = num_structs_read = expected_struct_num = ignore_prompts = 0;
-  save_i = sequence_record = 0;
-  instance_exist = max_row = max_col = 0;
+  vstruct_state = VstructState{};
 }
 
 }  // namespace protosw

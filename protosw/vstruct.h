@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "lib/wkbrd.h"
 #include "lib/wstruct.h"
 
 namespace protosw {
@@ -33,27 +34,49 @@ constexpr int kMaxVexilWindows = 20;
 constexpr int kSaves = 200;           // bytes of the dialogue being recorded
 constexpr int kMaxInstanceTitle = 60;
 
-// Per-id state: the form built for the id, its window (0 none) and the
-// dialogue that produced its last record (NUL-separated strings ended by an
-// empty one; null none).
-extern win::STRUCT_DESC* vstructs[kStructSlots];
-extern std::int16_t vstruct_id[kStructSlots];
-extern char* vstruct_sequence[kStructSlots];
+// The structure exchange's state, one record (reset_vstruct_state).
+struct VstructState {
+  // Per-id state: the form built for the id, its window (0 none) and the
+  // dialogue that produced its last record (NUL-separated strings ended by
+  // an empty one; null none).
+  win::STRUCT_DESC* vstructs[kStructSlots] = {};
+  std::int16_t vstruct_id[kStructSlots] = {};
+  char* vstruct_sequence[kStructSlots] = {};
 
-extern std::int16_t struct_in_read;   // 1 a "read" replay, 2 a "scan" replay under way
-extern std::int16_t struct_in_write;  // a "write" replay under way
-extern std::int16_t num_structs_read; // records since the last option or window action
-extern std::int16_t expected_struct_num;
-// Questions still to be answered by a replay of the host's own; the
-// console does not show them.
-extern std::int16_t ignore_prompts;
-extern char saves[kSaves];
-extern std::int16_t save_i;
-extern std::int16_t sequence_record;
+  std::int16_t struct_in_read = 0;    // 1 a "read" replay, 2 a "scan" replay under way
+  std::int16_t struct_in_write = 0;   // a "write" replay under way
+  std::int16_t num_structs_read = 0;  // records since the last option or window action
+  std::int16_t expected_struct_num = 0;
+  // Questions still to be answered by a replay of the host's own; the
+  // console does not show them.
+  std::int16_t ignore_prompts = 0;
+  char saves[kSaves] = {};
+  std::int16_t save_i = 0;
+  std::int16_t sequence_record = 0;
+  // A scan asked for its frame step while a history file is played: the
+  // player's next line gives it.
+  std::int16_t frame_number_wanted = 0;
+  // The form being built.
+  std::int16_t instance_exist = 0;
+  std::int16_t max_row = 0, max_col = 0;
+  // The zoom froze the screen (and put the idle function aside).
+  bool zoom_frozen = false;
+  win::UsrFn zoom_kept_fnc = nullptr;
+};
+extern VstructState vstruct_state;
+inline win::STRUCT_DESC* (&vstructs)[kStructSlots] = vstruct_state.vstructs;
+inline std::int16_t (&vstruct_id)[kStructSlots] = vstruct_state.vstruct_id;
+inline char* (&vstruct_sequence)[kStructSlots] = vstruct_state.vstruct_sequence;
+inline std::int16_t& struct_in_read = vstruct_state.struct_in_read;
+inline std::int16_t& struct_in_write = vstruct_state.struct_in_write;
+inline std::int16_t& num_structs_read = vstruct_state.num_structs_read;
+inline std::int16_t& expected_struct_num = vstruct_state.expected_struct_num;
+inline std::int16_t& ignore_prompts = vstruct_state.ignore_prompts;
+inline char (&saves)[kSaves] = vstruct_state.saves;
+inline std::int16_t& save_i = vstruct_state.save_i;
+inline std::int16_t& sequence_record = vstruct_state.sequence_record;
+inline std::int16_t& frame_number_wanted = vstruct_state.frame_number_wanted;
 extern const char scan_question[];
-// A scan asked for its frame step while a history file is played: the
-// player's next line gives it.
-extern std::int16_t frame_number_wanted;
 
 // Bytes that follow the 4-byte header of a record of structure id: its
 // data and one index/count pair per alternate-table field. An unknown id is
