@@ -304,7 +304,7 @@ bool RemoteBoard::output(std::span<const std::uint8_t> bytes, bool more) {
   if (resets_ > 0) return true;  // sent before our reset reached the board
   // A ternasim sends no more than the window: what we hold never grows past it.
   const std::size_t held = tx_.size() - head_;
-  if (stuck_ || bytes.size() > wire::kOutputWindow - std::min<std::size_t>(held, wire::kOutputWindow)) return false;
+  if (bytes.size() > wire::kOutputWindow - std::min<std::size_t>(held, wire::kOutputWindow)) return false;
   if (bytes.empty()) return true;
   if (!tx_ready()) conn_.news();
   tx_.insert(tx_.end(), bytes.begin(), bytes.end());

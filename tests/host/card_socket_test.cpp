@@ -581,9 +581,6 @@ class HostilePeer {
 
 }  // namespace
 
-// A far end that stops reading, or sends a board's output past its window,
-// is a broken link: the host neither blocks nor grows, and vexil.err says
-// why before the one failure line.
 // While one program's load block is halfway into the board, another that
 // sends far past its credit leaves no more than its credit waiting: the
 // rest is dropped, and what was kept goes in once the block is whole.
@@ -634,6 +631,9 @@ TEST(CardSocket, BytesPastTheCreditDoNotPileUpBehindAnotherProgram) {
   ::unlink(path.c_str());
 }
 
+// A far end that stops reading, or sends a board's output past its window,
+// is a broken link: the host neither blocks nor grows, and vexil.err says
+// why before the one failure line.
 TEST(CardSocket, StalledOrFloodingPeerIsALinkFailure) {
   struct Case {
     HostilePeer::Act act;
