@@ -7,8 +7,10 @@
 //                      as a ratio to srec_cat FILE -motorola -o out.bin -binary
 //   BM_SrloadIntoTernasim  the same into a ternasim process (--card), against
 //                      srec_cat and, at the end, the in-process figure
-//   BM_ParseRecords    line splitting and the record parser alone, as a ratio
-//                      to objcopy -I srec -O binary FILE out.bin
+//   BM_ParseRecords    the file read, split into lines, parsed and its bytes
+//                      written as a binary image, in process, as a ratio to
+//                      objcopy -I srec -O binary FILE out.bin doing the same
+//                      less objcopy's own start (objcopy on a one-record file)
 //   BM_IdleWhileTheBoardIsSilent  the processor time of a real srload that
 //                      waits for a board that does not answer (an absent
 //                      board, a ternasim stopped in the middle of the load),
@@ -74,9 +76,12 @@ bool prepare() {
   const double mb = double(g_text) / 1e6;
   const double sc = seconds_of("srec_cat " + g_srec + " -motorola -o " + g_dir + "/out.bin -binary 2>/dev/null");
   const double oc = seconds_of("objcopy -I srec -O binary " + g_srec + " " + g_dir + "/out2.bin");
-  if (sc <= 0 || oc <= 0) return false;
+  // What objcopy costs before and after any record: start, open, exit.
+  std::ofstream(g_dir + "/one.srec") << "S1050000AA55FB\nS9030000FC\n";
+  const double start = seconds_of("objcopy -I srec -O binary " + g_dir + "/one.srec " + g_dir + "/one.bin", 5);
+  if (sc <= 0 || oc <= 0 || start < 0 || oc <= start) return false;
   g_srec_cat_mbs = mb / sc;
-  g_objcopy_mbs = mb / oc;
+  g_objcopy_mbs = mb / (oc - start);
   std::printf("file: %.1f MB of S-records for a %u MiB image\n", mb, kImage >> 20);
   std::printf("srec_cat: %.1f MB/s   objcopy: %.1f MB/s\n", g_srec_cat_mbs, g_objcopy_mbs);
   return true;
@@ -168,27 +173,29 @@ void BM_SrloadIntoTernasim(benchmark::State& state) {
 BENCHMARK(BM_SrloadIntoTernasim)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_ParseRecords(benchmark::State& state) {
-  std::ifstream f(g_srec, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   download::SREC_LINE rec;
   std::uint64_t data = 0;
+  std::vector<std::uint8_t> image(kImage);
   const auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) {
+    std::string text(g_text, '\0');
+    std::ifstream(g_srec, std::ios::binary).read(text.data(), long(text.size()));
     const char* p = text.data();
     const char* end = p + text.size();
     while (p < end) {
       const char* nl = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
       if (!nl) nl = end;
       download::parse_srec(std::string_view(p, std::size_t(nl - p)), &rec);
+      if (rec.count && rec.address + rec.count <= kImage) std::memcpy(&image[rec.address], rec.data.data(), rec.count);
       data += rec.count;
-      benchmark::DoNotOptimize(rec);
       p = nl + 1;
     }
+    std::ofstream(g_dir + "/out3.bin", std::ios::binary).write(reinterpret_cast<const char*>(image.data()), long(image.size()));
   }
   const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   if (data != std::uint64_t(kImage) * state.iterations()) state.SkipWithError("records lost");
-  state.SetBytesProcessed(std::int64_t(text.size()) * state.iterations());
-  const double mbs = double(text.size()) / 1e6 * double(state.iterations()) / elapsed;
+  state.SetBytesProcessed(std::int64_t(g_text) * state.iterations());
+  const double mbs = double(g_text) / 1e6 * double(state.iterations()) / elapsed;
   state.counters["MB/s"] = mbs;
   state.counters["objcopy_MB/s"] = g_objcopy_mbs;
   state.counters["ratio"] = mbs / g_objcopy_mbs;
