@@ -23,16 +23,7 @@
 
 namespace dbg {
 
-char* lines[kMaxLines + 1] = {};
-char term_buf[kTermLines][134] = {};
-win::WIND* term_win = nullptr;
-std::int16_t k9_was_ready = 0;
-std::int16_t k9_refresh_on = 0;
-std::int16_t autorefresh = 1;
-win::MOUSE_CMD* freeze_mc[4] = {};
-win::PULLDOWN* k9_pulldown = nullptr;
-char* pc_str = nullptr;
-win::MENU* refresh_menu = nullptr;
+UiState ui_state;
 
 namespace {
 
@@ -40,12 +31,8 @@ namespace {
 // they come, and the window is drawn again at most every kRunningShowMs
 // (drawing it for every packet cost more than the rest of the host).
 constexpr std::int64_t kRunningShowMs = 20;
-struct RunningShow {
-  std::int64_t shown_ms = 0;
-  bool shown_once = false;
-  bool pending = false;  // lines went into the history since the last draw
-};
-RunningShow running_show;
+using RunningShow = UiState::RunningShow;
+RunningShow& running_show = ui_state.running_show;
 
 // ---- Menus ----
 
@@ -72,8 +59,7 @@ const win::ENTRY history_entries[] = {
     {" END RECORD ", 'N', 0, 1, history_end_record},
 };
 
-// The five menus of the pulldown bar, made once and kept.
-std::array<win::MENU*, 5> pulldown_menus{};
+auto& pulldown_menus = ui_state.pulldown_menus;
 
 // Command help: information only; every entry does nothing and a blank
 // last entry is the default.
@@ -110,13 +96,9 @@ const HelpGroup help_groups[] = {
 
 // ---- The function-key line ----
 
-// Mouse areas of the key legend: the area's columns name the key function.
-struct KeyArea {
-  std::int16_t x, x1;
-  win::KbrdFn func;
-};
-std::array<KeyArea, 12> key_areas{};
-int n_key_areas = 0;
+using KeyArea = UiState::KeyArea;
+auto& key_areas = ui_state.key_areas;
+int& n_key_areas = ui_state.n_key_areas;
 
 int key_area_mouse(std::int16_t col, std::int16_t, win::WIND*, std::int16_t) {
   for (int i = 0; i < n_key_areas; ++i)
@@ -133,7 +115,7 @@ void note_key_area(std::int16_t x, std::int16_t x1, win::KbrdFn func) {
       return;
     }
   }
-  if (n_key_areas < int(key_areas.size())) key_areas[std::size_t(n_key_areas++)] = KeyArea{x, x1, func};
+  if (n_key_areas < int(std::size(key_areas))) key_areas[std::size_t(n_key_areas++)] = KeyArea{x, x1, func};
 }
 
 void free_lines() {
@@ -228,10 +210,8 @@ void create_term() {
 // ---- Sending commands ----
 
 namespace {
-// The monitor's last remembered command is the user's own (a typed line,
-// GO, TRACE, 470SW): the host's refresh must not take its place.
-bool users_command_last = false;
-bool quiet_next = false;  // the next command is sent behind a blank
+bool& users_command_last = ui_state.users_command_last;
+bool& quiet_next = ui_state.quiet_next;
 }  // namespace
 
 // An empty line repeats the monitor's last command. The window refresh
@@ -578,32 +558,19 @@ int trace_fnc(std::int16_t) {
 int quit_key(std::int16_t) { host::goodbye(); }
 
 void reset_ui_state() {
-  running_show = RunningShow{};
   reset_regs_state();
   reset_macro_state();
   reset_mem_state();
   reset_prog_state();
   free_lines();
-  std::memset(term_buf, 0, sizeof term_buf);
-  term_win = nullptr;
   k9_ready = 1;
-  k9_was_ready = k9_refresh_on = 0;
-  autorefresh = 1;
-  for (auto& m : freeze_mc) m = nullptr;
-  for (auto& m : pulldown_menus) {
-    delete m;
-    m = nullptr;
-  }
+  for (win::MENU* m : pulldown_menus) delete m;
   if (k9_pulldown && win::g_pulldown == k9_pulldown) {
     win::pulldown_unfix();
     win::g_pulldown = nullptr;
   }
   delete k9_pulldown;
-  k9_pulldown = nullptr;
-  refresh_menu = nullptr;
-  pc_str = nullptr;
-  n_key_areas = 0;
-  users_command_last = quiet_next = false;
+  ui_state = UiState{};
 }
 
 }  // namespace dbg

@@ -21,18 +21,52 @@ constexpr int kTermLines = 90;   // 0-88 output, 89 the edit line
 constexpr int kTermEdit = 89;
 constexpr int kTermTop = 78;     // first entry shown when at the bottom
 
-// Reply lines of the last command, then one empty text, then null.
-extern char* lines[kMaxLines + 1];
-extern char term_buf[kTermLines][134];
-extern win::WIND* term_win;
+// The debugger screen's state, one record (reset_ui_state).
+struct UiState {
+  // Reply lines of the last command, then one empty text, then null.
+  char* lines[kMaxLines + 1] = {};
+  char term_buf[kTermLines][134] = {};
+  win::WIND* term_win = nullptr;
+  std::int16_t k9_was_ready = 0;
+  std::int16_t k9_refresh_on = 0;
+  std::int16_t autorefresh = 1;
+  win::MOUSE_CMD* freeze_mc[4] = {};
+  win::PULLDOWN* k9_pulldown = nullptr;
+  char* pc_str = nullptr;
+  win::MENU* refresh_menu = nullptr;
+  // The five menus of the pulldown bar, made once and kept.
+  win::MENU* pulldown_menus[5] = {};
+  // Mouse areas of the key legend: the area's columns name the key function.
+  struct KeyArea {
+    std::int16_t x, x1;
+    win::KbrdFn func;
+  };
+  KeyArea key_areas[12] = {};
+  int n_key_areas = 0;
+  // A running command's output: its lines join the terminal's history as
+  // they come, and the window is drawn again at most every 20 ms.
+  struct RunningShow {
+    std::int64_t shown_ms = 0;
+    bool shown_once = false;
+    bool pending = false;  // lines went into the history since the last draw
+  } running_show;
+  // The monitor's last remembered command is the user's own (a typed line,
+  // GO, TRACE, 470SW): the host's refresh must not take its place.
+  bool users_command_last = false;
+  bool quiet_next = false;  // the next command is sent behind a blank
+};
+extern UiState ui_state;
+inline char* (&lines)[kMaxLines + 1] = ui_state.lines;
+inline char (&term_buf)[kTermLines][134] = ui_state.term_buf;
+inline win::WIND*& term_win = ui_state.term_win;
 using session::k9_ready;  // shared with the protocol-software screen
-extern std::int16_t k9_was_ready;
-extern std::int16_t k9_refresh_on;
-extern std::int16_t autorefresh;
-extern win::MOUSE_CMD* freeze_mc[4];
-extern win::PULLDOWN* k9_pulldown;
-extern char* pc_str;
-extern win::MENU* refresh_menu;
+inline std::int16_t& k9_was_ready = ui_state.k9_was_ready;
+inline std::int16_t& k9_refresh_on = ui_state.k9_refresh_on;
+inline std::int16_t& autorefresh = ui_state.autorefresh;
+inline win::MOUSE_CMD* (&freeze_mc)[4] = ui_state.freeze_mc;
+inline win::PULLDOWN*& k9_pulldown = ui_state.k9_pulldown;
+inline char*& pc_str = ui_state.pc_str;
+inline win::MENU*& refresh_menu = ui_state.refresh_menu;
 
 void create_screen();
 void create_popups();
