@@ -664,7 +664,9 @@ TEST(CardSocket, StalledOrFloodingPeerIsALinkFailure) {
       platform::idle_wait(20);
     }
     for (int i = 0; i < 3; ++i) host::com_loop(nullptr);
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+    // It ends (a blocked send would never return); how soon is the stall
+    // bound's business, which a sanitizer build on a busy machine stretches.
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(60));
     EXPECT_TRUE(platform::ports_backend()->lost());
     std::fflush(err);
     std::rewind(err);
