@@ -12,10 +12,7 @@
 
 namespace dbg {
 
-std::int16_t history_recording = 0;
-std::int16_t history_playing = 0;
-char history_file_name[30] = {};
-FILE* history_file = nullptr;
+HistoryState history_state;
 
 namespace {
 
@@ -172,9 +169,7 @@ void history_play_do() {
 
 void reset_history_state() {
   if (history_file) std::fclose(history_file);
-  history_file = nullptr;
-  history_recording = history_playing = 0;
-  history_file_name[0] = 0;
+  history_state = HistoryState{};
 }
 
 }  // namespace dbg

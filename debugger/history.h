@@ -12,10 +12,18 @@ namespace dbg {
 // Longest command line the monitor dialogue sends.
 constexpr int kHistoryCmdMax = 80;
 
-extern std::int16_t history_recording;
-extern std::int16_t history_playing;
-extern char history_file_name[30];
-extern FILE* history_file;
+// The command history's state, one record (reset_history_state).
+struct HistoryState {
+  std::int16_t history_recording = 0;
+  std::int16_t history_playing = 0;
+  char history_file_name[30] = {};
+  FILE* history_file = nullptr;
+};
+extern HistoryState history_state;
+inline std::int16_t& history_recording = history_state.history_recording;
+inline std::int16_t& history_playing = history_state.history_playing;
+inline char (&history_file_name)[30] = history_state.history_file_name;
+inline FILE*& history_file = history_state.history_file;
 
 // Plays the open history_file and closes it.
 void history_play_do();
