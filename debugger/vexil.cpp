@@ -11,6 +11,7 @@
 #include <ctime>
 #include <string>
 
+#include "debugger/history.h"
 #include "debugger/ui.h"
 #include "host/host.h"
 #include "host/seam.h"
@@ -477,6 +478,12 @@ void line_back() {
 int vexil_fnc(std::int16_t) {
   send_verbose_cmd("470sw");
   return 0;
+}
+
+void reset_debugger() {
+  reset_ui_state();
+  reset_history_state();
+  reset_vexil_state();
 }
 
 void reset_vexil_state() {

@@ -115,5 +115,9 @@ void install_frontend();
 // State at program start (tests, a second start): the dialogue's and the
 // session's.
 void reset_vexil_state();
+// The whole debugger front end at its start (tests, a second start): the
+// screen's windows and their modules, the command history, the dialogue and
+// the session.
+void reset_debugger();
 
 }  // namespace dbg

@@ -16,8 +16,7 @@ namespace dtest {
 void DebuggerTest::SetUp() {
   wtest::LibTest::SetUp();
   host::reset_state();
-  dbg::reset_vexil_state();
-  dbg::reset_ui_state();
+  dbg::reset_debugger();
   dbg::install_frontend();
   protosw::install_frontend();
   win::usr_fnc = session::sw.control_poll;
@@ -25,8 +24,7 @@ void DebuggerTest::SetUp() {
 
 void DebuggerTest::TearDown() {
   win::usr_fnc = nullptr;
-  dbg::reset_ui_state();
-  dbg::reset_vexil_state();
+  dbg::reset_debugger();
   wtest::LibTest::TearDown();
   host::reset_state();
   platform::ports_set(nullptr);
