@@ -113,7 +113,9 @@ TEST_F(SerialLine, LineThatTakesNothingFailsOnceAndReopensOnReset) {
   host::CurrentBoard = 0;
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 200 && !host::link_down[0]; ++i) host::send_msg(0x0200, int(big.size()), big.data());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  // It ends (a blocked write would never return); how soon is the stall
+  // bound's business, which a sanitizer build on a busy machine stretches.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
   for (int i = 0; i < 3; ++i) EXPECT_EQ(host::read_msg(0), 1);
   EXPECT_EQ(err_log(), "Warning: board 0: the line took nothing for 2 s\nCommunication failure with board 0\n");
   line_out();  // the board reads again
