@@ -17,6 +17,8 @@
 
 namespace dbg {
 
+MacroState macro_state;
+
 namespace {
 
 constexpr int kNames = 8;  // items 0-7: the macro names
@@ -26,7 +28,8 @@ constexpr int kBodyLen = kMacroLine - 1;
 constexpr char kMorePrompt[] = "Press \"RETURN\" to";
 
 // The name items' own titles: the name right-aligned in 8 columns.
-char name_titles[kNames][9];
+auto& name_titles = macro_state.name_titles;
+static_assert(std::size(MacroState{}.name_titles) == kNames);
 
 bool begins(const char* s, const char* with) { return s && std::strncmp(s, with, std::strlen(with)) == 0; }
 const char* first_line() { return lines[0] ? lines[0] : ""; }
@@ -142,20 +145,13 @@ void init_items() {
 
 }  // namespace
 
-char macro_data[kMacroData] = {};
-char* macro_e_data = macro_data + kMacroBody;
-win::STRUCT_ITEM macro_items[27];
-win::STRUCT_DESC macro_struct;
-std::int16_t macro_struct_id = 0;
-int macro_init_done = 0;
+char* macro_e_data = macro_state.macro_data + kMacroBody;
 
 void reset_macro_state() {
   for (auto& slot : win::structs)
     if (slot == &macro_struct) slot = nullptr;
+  macro_state = MacroState{};
   macro_struct = win::STRUCT_DESC{" MACRO DEFINITIONS ", treat_macro, macro_items, 3, 4, 77, 18, macro_data};
-  macro_struct_id = 0;
-  macro_init_done = 0;
-  std::memset(macro_data, 0, sizeof macro_data);
   init_items();
 }
 

@@ -20,12 +20,22 @@ constexpr int kMacroLines = 8;
 constexpr int kMacroListing = 570;  // '0' or '1', then NUL
 constexpr int kMacroNameCol = 6;    // where the name starts in a "MACRO name" header (0-based)
 
-extern char macro_data[kMacroData];
+// The macro window's state, one record (reset_macro_state).
+struct MacroState {
+  char macro_data[kMacroData] = {};
+  win::STRUCT_ITEM macro_items[27] = {};
+  win::STRUCT_DESC macro_struct{};
+  std::int16_t macro_struct_id = 0;
+  int macro_init_done = 0;
+  char name_titles[8][9] = {};  // the names of the "MA" listing, as the buttons show them
+};
+extern MacroState macro_state;
+inline char (&macro_data)[kMacroData] = macro_state.macro_data;
 extern char* macro_e_data;  // the first body line
-extern win::STRUCT_ITEM macro_items[27];
-extern win::STRUCT_DESC macro_struct;
-extern std::int16_t macro_struct_id;
-extern int macro_init_done;
+inline win::STRUCT_ITEM (&macro_items)[27] = macro_state.macro_items;
+inline win::STRUCT_DESC& macro_struct = macro_state.macro_struct;
+inline std::int16_t& macro_struct_id = macro_state.macro_struct_id;
+inline int& macro_init_done = macro_state.macro_init_done;
 
 void macro_struct_init();
 void get_macro_data();
