@@ -19,6 +19,8 @@
 
 namespace dbg {
 
+ProgState prog_state;
+
 namespace {
 
 constexpr std::int16_t kText = win::kItemField;
@@ -43,8 +45,7 @@ char* bp_count(int k) { return bp_data + kBpEntry * k + 9; }
 // The colour of the line at the PC.
 std::int16_t pc_colour() { return win::MONO_CARD ? 0x1070 : 0x1020; }
 
-// Starts the user left behind by scrolling forward, for scrolling back.
-std::vector<std::string> prog_back;
+std::vector<std::string>& prog_back = prog_state.prog_back;
 
 bool is_line_address(const char* s) {
   return hex_value(s[0]) >= 0 && std::strlen(s) > 8 && (s[8] == ' ' || s[8] == '\t');
@@ -95,30 +96,15 @@ bool address_of(const char* s, std::uint32_t& v) {
 
 }  // namespace
 
-win::WIND* prog_win = nullptr;
 win::WIND_INIT prog_wi{0x1f, 0x13, 0x17};
-char prog_data[kProgLines][kProgLineLen + 1] = {};
-char last_prog_dump[2][133] = {};
-
-char bp_data[kBpData] = {};
-char bp_old_data[kBpData] = {};
-win::STRUCT_ITEM bp_items[19];
-win::STRUCT_DESC bp_struct;
-std::int16_t bp_struct_id = 0;
-std::int16_t last_bp_num = 0;
 
 void reset_prog_state() {
   for (auto& slot : win::structs)
     if (slot == &bp_struct) slot = nullptr;
+  // The window itself goes with the window library's state.
+  prog_state = ProgState{};
   init_bp_items(bp_items);
   bp_struct = win::STRUCT_DESC{" BREAKPOINTS ", treat_bp, bp_items, 62, 2, 80, 12, bp_data};
-  bp_struct_id = last_bp_num = 0;
-  prog_win = nullptr;  // the window itself goes with the window library's state
-  std::memset(prog_data, 0, sizeof prog_data);
-  std::memset(last_prog_dump, 0, sizeof last_prog_dump);
-  std::memset(bp_data, 0, sizeof bp_data);
-  std::memset(bp_old_data, 0, sizeof bp_old_data);
-  prog_back.clear();
 }
 
 namespace {
