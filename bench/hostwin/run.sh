@@ -18,9 +18,14 @@ source "$(dirname "$0")/../measure.sh"
 now() { date +%s%N; }
 # Ends the session's server; the next start_pane gets a fresh one.
 stop_pane() {
+  local shell p
+  shell=$(t list-panes -t e2e -F '#{pane_pid}' 2>/dev/null | head -1)
+  p=$([ -n "$shell" ] && pgrep -P "$shell" -x hostwin | head -1 || true)
   t kill-server 2>/dev/null || true
   for i in $(seq 50); do [ -S "$TMUX_SOCK" ] || break; sleep 0.02; done
   rm -f "$TMUX_SOCK"
+  # The next hostwin in this folder needs the logs this one holds.
+  for i in $(seq 250); do [ -n "$p" ] && [ -d "/proc/$p" ] || break; sleep 0.02; done
 }
 # Polls the pane much faster than wait_for: the figures are milliseconds.
 wait_fast() {

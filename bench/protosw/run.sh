@@ -7,9 +7,14 @@ source "$(dirname "$0")/../../tests/e2e/lib.sh" "${1:-build}"
 HOSTWIN="$BUILD/hostwin/hostwin"
 source "$(dirname "$0")/../measure.sh"
 stop_pane() {
+  local shell p
+  shell=$(t list-panes -t e2e -F '#{pane_pid}' 2>/dev/null | head -1)
+  p=$([ -n "$shell" ] && pgrep -P "$shell" -x hostwin | head -1 || true)
   t kill-server 2>/dev/null || true
   for i in $(seq 50); do [ -S "$TMUX_SOCK" ] || break; sleep 0.02; done
   rm -f "$TMUX_SOCK"
+  # The next hostwin in this folder needs the logs this one holds.
+  for i in $(seq 250); do [ -n "$p" ] && [ -d "/proc/$p" ] || break; sleep 0.02; done
 }
 
 zoom() {  # zoom NAME ENV...: hostwin -S on that board, zoomed, measured
