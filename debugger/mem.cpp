@@ -17,6 +17,8 @@
 
 namespace dbg {
 
+MemState mem_state;
+
 namespace {
 
 constexpr std::int16_t kText = win::kItemField;
@@ -61,9 +63,7 @@ void init_dasm_fields(win::STRUCT_ITEM* it) {
   it[20] = win::STRUCT_ITEM{};
 }
 
-// Lines of the dump that the monitor showed; the others stay empty and are
-// neither edited nor written.
-bool dump_line_shown[kDumpLines] = {};
+auto& dump_line_shown = mem_state.dump_line_shown;
 
 // Reply line i, or null past the reply's end.
 const char* reply_line(int i) {
@@ -219,36 +219,16 @@ const char* asm_reason() {
 
 }  // namespace
 
-char dump_data[kDumpData] = {};
-char dump_prev_data[kDumpData] = {};
-std::int16_t dump_data_changed = 0;
-win::STRUCT_ITEM dump_fields[46];
-win::STRUCT_DESC dump_struct;
-std::int16_t dump_struct_id = 0;
-
-char dasm_data[kDasmData] = {};
-char dasm_old_data[kDasmData] = {};
-win::STRUCT_ITEM dasm_fields[21];
-win::STRUCT_DESC dasm_struct;
-std::int16_t dasm_struct_id = 0;
 
 void reset_mem_state() {
   for (auto& slot : win::structs)
     if (slot == &dump_struct || slot == &dasm_struct) slot = nullptr;
+  mem_state = MemState{};
   init_dump_fields(dump_fields);
   init_dasm_fields(dasm_fields);
   dump_struct = win::STRUCT_DESC{" MEMORY DUMP ", treat_dump, dump_fields, 2, 3, 71, 9, dump_data};
   dasm_struct = win::STRUCT_DESC{" MEMORY DISASSEMBLY ", treat_dasm, dasm_fields, 2, 10, 71, 20, dasm_data};
-  dump_struct_id = dasm_struct_id = 0;
-  dump_data_changed = 0;
-  std::memset(dump_data, 0, sizeof dump_data);
-  std::memset(dump_prev_data, 0, sizeof dump_prev_data);
-  std::memset(dasm_data, 0, sizeof dasm_data);
-  std::memset(dasm_old_data, 0, sizeof dasm_old_data);
-  for (int r = 0; r < kDumpLines; ++r) {
-    dump_line_shown[r] = false;
-    set_dump_line_kind(r, false);
-  }
+  for (int r = 0; r < kDumpLines; ++r) set_dump_line_kind(r, false);
 }
 
 namespace {

@@ -27,18 +27,36 @@ constexpr int kDasmData = kDasmLines * kDasmLine;
 constexpr int kDasmText = 9;
 constexpr int kDasmTextLen = 58;
 
-extern char dump_data[kDumpData];
-extern char dump_prev_data[kDumpData];  // as read or as last accepted
-extern std::int16_t dump_data_changed;
-extern win::STRUCT_ITEM dump_fields[46];
-extern win::STRUCT_DESC dump_struct;
-extern std::int16_t dump_struct_id;
+// The memory windows' state, one record (reset_mem_state).
+struct MemState {
+  char dump_data[kDumpData] = {};
+  char dump_prev_data[kDumpData] = {};  // as read or as last accepted
+  std::int16_t dump_data_changed = 0;
+  win::STRUCT_ITEM dump_fields[46] = {};
+  win::STRUCT_DESC dump_struct{};
+  std::int16_t dump_struct_id = 0;
+  // Lines of the dump that the monitor showed; the others stay empty and
+  // are neither edited nor written.
+  bool dump_line_shown[kDumpLines] = {};
 
-extern char dasm_data[kDasmData];
-extern char dasm_old_data[kDasmData];  // the shown lines as read or as last written
-extern win::STRUCT_ITEM dasm_fields[21];
-extern win::STRUCT_DESC dasm_struct;
-extern std::int16_t dasm_struct_id;
+  char dasm_data[kDasmData] = {};
+  char dasm_old_data[kDasmData] = {};  // the shown lines as read or as last written
+  win::STRUCT_ITEM dasm_fields[21] = {};
+  win::STRUCT_DESC dasm_struct{};
+  std::int16_t dasm_struct_id = 0;
+};
+extern MemState mem_state;
+inline char (&dump_data)[kDumpData] = mem_state.dump_data;
+inline char (&dump_prev_data)[kDumpData] = mem_state.dump_prev_data;
+inline std::int16_t& dump_data_changed = mem_state.dump_data_changed;
+inline win::STRUCT_ITEM (&dump_fields)[46] = mem_state.dump_fields;
+inline win::STRUCT_DESC& dump_struct = mem_state.dump_struct;
+inline std::int16_t& dump_struct_id = mem_state.dump_struct_id;
+inline char (&dasm_data)[kDasmData] = mem_state.dasm_data;
+inline char (&dasm_old_data)[kDasmData] = mem_state.dasm_old_data;
+inline win::STRUCT_ITEM (&dasm_fields)[21] = mem_state.dasm_fields;
+inline win::STRUCT_DESC& dasm_struct = mem_state.dasm_struct;
+inline std::int16_t& dasm_struct_id = mem_state.dasm_struct_id;
 
 int get_dump_data(const char* adr);
 // The "MD" listing in `lines` into the dump; 0 (nothing changed) when its
