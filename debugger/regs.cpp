@@ -17,6 +17,8 @@
 
 namespace dbg {
 
+RegsState regs_state;
+
 namespace {
 
 constexpr std::int16_t kText = win::kItemField;
@@ -30,9 +32,8 @@ enum : int { kOfsAuto = 8, kOfsQuit = 9, kOfsWrite = 10, kOfsCancel = 11 };
 constexpr int kAutoOfs = 144;
 constexpr int kOfsLen = 17;
 
-// The stack-pointer titles carry the monitor's '*' on the active one.
-char usp_title[5] = "USP ";
-char ssp_title[5] = "SSP ";
+auto& usp_title = regs_state.usp_title;
+auto& ssp_title = regs_state.ssp_title;
 
 constexpr const char* kRegNames[8] = {"D0 ", "D1 ", "D2 ", "D3 ", "D4 ", "D5 ", "D6 ", "D7 "};
 constexpr const char* kAddrNames[8] = {"A0 ", "A1 ", "A2 ", "A3 ", "A4 ", "A5 ", "A6 ", "A7 "};
@@ -75,8 +76,7 @@ void init_offset_fields(win::STRUCT_ITEM* it) {
   it[12] = win::STRUCT_ITEM{};
 }
 
-// The fields as the last register display gave them.
-char reg_read_data[kRegData] = {};
+auto& reg_read_data = regs_state.reg_read_data;
 
 bool is_derived(int i) { return i == kSrName || i == kSfcName || i == kDfcName; }
 
@@ -97,7 +97,7 @@ int hex_digit(char c) {
 
 // The register display of the last RD, read item by item.
 std::optional<mon::DisplayReader> rd_reader;
-bool rd_complained = false;
+bool& rd_complained = regs_state.rd_complained;
 
 void set_kind(int inum, std::int16_t type) { reg_items[inum].type = type; }
 
@@ -158,40 +158,19 @@ bool offsets_changed(const char* data) {
 
 }  // namespace
 
-char reg_data[kRegData] = {};
-char reg_prev_data[kRegData] = {};
-char reg_old_data[kRegData] = {};
-win::STRUCT_ITEM reg_items[29];
-win::STRUCT_DESC reg_struct;
-std::int16_t reg_struct_id = 0;
 const char reg_sfc_mnemonic[8][3] = {"F0", "UD", "UP", "F3", "F4", "SD", "SP", "CS"};
-
-char offset_data[kOffsetData] = {};
-char offset_original_data[kOffsetData] = {};
-win::STRUCT_ITEM offset_fields[13];
-win::STRUCT_DESC offset_struct;
-std::int16_t offset_struct_id = 0;
 
 void reset_regs_state() {
   // The windows themselves go with the window library's state; their slots
   // are forgotten here so that no later look-up finds a stale one.
   for (auto& slot : win::structs)
     if (slot == &reg_struct || slot == &offset_struct) slot = nullptr;
-  std::memcpy(usp_title, "USP ", 5);
-  std::memcpy(ssp_title, "SSP ", 5);
+  regs_state = RegsState{};
   init_reg_items(reg_items);
   init_offset_fields(offset_fields);
   reg_struct = win::STRUCT_DESC{" REGISTERS ", treat_regs, reg_items, 1, 2, 52, 10, reg_data};
   offset_struct = win::STRUCT_DESC{" OFFSET REGISTERS ", treat_offset, offset_fields, 50, 13, 71, 24, offset_data};
-  reg_struct_id = offset_struct_id = 0;
-  std::memset(reg_data, 0, sizeof reg_data);
-  std::memset(reg_prev_data, 0, sizeof reg_prev_data);
-  std::memset(reg_old_data, 0, sizeof reg_old_data);
-  std::memset(reg_read_data, 0, sizeof reg_read_data);
-  std::memset(offset_data, 0, sizeof offset_data);
-  std::memset(offset_original_data, 0, sizeof offset_original_data);
   rd_reader.reset();
-  rd_complained = false;
 }
 
 namespace {

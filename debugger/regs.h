@@ -12,19 +12,40 @@ namespace dbg {
 constexpr int kRegData = 215;
 constexpr int kOffsetData = 147;
 
-extern char reg_data[kRegData];
-extern char reg_prev_data[kRegData];  // each field before its last edit
-extern char reg_old_data[kRegData];   // at the last write or cancel
-extern win::STRUCT_ITEM reg_items[29];
-extern win::STRUCT_DESC reg_struct;
-extern std::int16_t reg_struct_id;
-extern const char reg_sfc_mnemonic[8][3];
+// The register windows' state, one record (reset_regs_state); the reader
+// of the last register display is kept beside it, in regs.cpp.
+struct RegsState {
+  char reg_data[kRegData] = {};
+  char reg_prev_data[kRegData] = {};  // each field before its last edit
+  char reg_old_data[kRegData] = {};   // at the last write or cancel
+  char reg_read_data[kRegData] = {};  // the fields as the last register display gave them
+  win::STRUCT_ITEM reg_items[29] = {};
+  win::STRUCT_DESC reg_struct{};
+  std::int16_t reg_struct_id = 0;
+  // The stack-pointer titles carry the monitor's '*' on the active one.
+  char usp_title[5] = "USP ";
+  char ssp_title[5] = "SSP ";
+  bool rd_complained = false;  // an unexpected RD output was reported (once until a good one)
 
-extern char offset_data[kOffsetData];
-extern char offset_original_data[kOffsetData];
-extern win::STRUCT_ITEM offset_fields[13];
-extern win::STRUCT_DESC offset_struct;
-extern std::int16_t offset_struct_id;
+  char offset_data[kOffsetData] = {};
+  char offset_original_data[kOffsetData] = {};
+  win::STRUCT_ITEM offset_fields[13] = {};
+  win::STRUCT_DESC offset_struct{};
+  std::int16_t offset_struct_id = 0;
+};
+extern RegsState regs_state;
+inline char (&reg_data)[kRegData] = regs_state.reg_data;
+inline char (&reg_prev_data)[kRegData] = regs_state.reg_prev_data;
+inline char (&reg_old_data)[kRegData] = regs_state.reg_old_data;
+inline win::STRUCT_ITEM (&reg_items)[29] = regs_state.reg_items;
+inline win::STRUCT_DESC& reg_struct = regs_state.reg_struct;
+inline std::int16_t& reg_struct_id = regs_state.reg_struct_id;
+extern const char reg_sfc_mnemonic[8][3];
+inline char (&offset_data)[kOffsetData] = regs_state.offset_data;
+inline char (&offset_original_data)[kOffsetData] = regs_state.offset_original_data;
+inline win::STRUCT_ITEM (&offset_fields)[13] = regs_state.offset_fields;
+inline win::STRUCT_DESC& offset_struct = regs_state.offset_struct;
+inline std::int16_t& offset_struct_id = regs_state.offset_struct_id;
 
 int treat_regs(int act, int item);
 void reg_input_item(int inum);
