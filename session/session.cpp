@@ -73,7 +73,10 @@ int control_fnc(std::int16_t) {
 
 bool sw_running() {
   if (!vexil_sw_run) sw_stopped_by_user = false;
-  return vexil_sw_run && !sw_stopped_by_user;
+  // Over a link that failed the software can neither be asked nor answered.
+  const int t = host::TargetBoard;
+  const bool link_up = t < 0 || t >= host::kMaxBoards || !host::link_down[t];
+  return vexil_sw_run && !sw_stopped_by_user && link_up;
 }
 
 void sw_started() { sw_stopped_by_user = false; }

@@ -13,10 +13,11 @@
 namespace session {
 
 extern std::int16_t vexil_sw_run;      // the protocol software has the board's console
-// The software runs and the user has not stopped it: an abort, reset or
-// hard reset from the control menu ends it for the host at once, though
-// the board's notice is still to come; its questions, forms and waits end
-// then, and nothing typed into them reaches the board.
+// The software runs, the user has not stopped it and its board's link
+// holds: an abort, reset or hard reset from the control menu, or a failed
+// link, ends it for the host at once, though the board's notice is still to
+// come; its questions and waits end then, and nothing typed into them
+// reaches the board.
 bool sw_running();
 // The software was started (again) on the board.
 void sw_started();

@@ -285,6 +285,16 @@ TEST_F(Vdifs, SendReplyWaitsForAPollAndGivesUpWhenTheSoftwareStops) {
   for (int i = 0; i < 20; ++i) host::com_loop(nullptr), platform::advance_ms(sim::kPollPaceMs);
   for (std::size_t i = answers; i < board_->answers().size(); ++i) EXPECT_EQ(board_->answers()[i], "");
   dbg::vexil_sw_run = 1;
+
+  // A link that failed: the software's question closes unanswered.
+  host::link_down[0] = 1;
+  keys("12\r");
+  char answer[8] = {};
+  EXPECT_EQ(protosw::sw_prompt("Link ?", answer, 4, 1), -1);
+  EXPECT_FALSE(wtest::script.keys.empty()) << "the typed keys were not taken";
+  wtest::script.keys.clear();
+  EXPECT_EQ(protosw::send_reply("12\r"), 0);
+  host::link_down[0] = 0;
 }
 
 // The board answers the query with a message and then polls again: the
