@@ -155,6 +155,31 @@ TEST_F(Structs, ScanAsksTheStepAndKeepsTheFrameInRange) {
             std::min(2, con->sw.frames_in_queue(3 * 100) - 1));
 }
 
+// The software stopped while its scan prompt is open (the control menu's
+// abort, run from the prompt's idle hook): the prompt closes by itself,
+// nothing reaches the board, and the keys typed are left for the next
+// screen.
+TEST_F(Structs, ScanPromptClosesWhenTheSoftwareStops) {
+  option(kLapb, kScanPool);
+  const int scan = item_of(kTxFrame, "scan");
+  ASSERT_GE(scan, 0);
+  const auto keep = win::usr_fnc;
+  win::usr_fnc = [](std::int16_t) {
+    if (protosw::prompt_asked) dbg::vexil_sw_run = 0;  // the prompt is up
+    return 0;
+  };
+  protosw::prompt_asked = 0;
+  const std::size_t from = board_->answers().size();
+  keys("5\r");
+  choose(kTxFrame, scan);
+  win::usr_fnc = keep;
+  EXPECT_EQ(protosw::prompt_asked, 1) << "the board asked";
+  for (const auto& a : answers_since(from)) EXPECT_NE(a.substr(0, 1), "\xA4") << "a frame number went out";
+  EXPECT_EQ(wtest::script.keys.size(), 2u) << "the keys wait for the next screen";
+  wtest::script.keys.clear();
+  dbg::vexil_sw_run = 1;
+}
+
 // A zoom form is read-only with only "stop"; the board refreshes it at its
 // pace while the rest of the screen is frozen; "stop" sends ESC twice,
 // closes the form, and the board is back at its menu.
