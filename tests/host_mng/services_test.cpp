@@ -44,7 +44,9 @@ class MngServices : public MngLogs {
     char* argv[] = {a0.data(), a1.data(), a2.data()};
     host::process_args(3, argv);
     host::CurrentBoard = 0;
-    dir = ::testing::TempDir() + "host_mng_" + std::to_string(::getpid()) + "_";
+    // A name no earlier run left behind (process ids come round again).
+    dir = ::testing::TempDir() + "host_mng_" + std::to_string(::getpid()) + "_" +
+          std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "_";
     // The board's files live in the temporary folder.
     EXPECT_EQ(host::files_root_set(::testing::TempDir().c_str(), nullptr), 0);
   }
