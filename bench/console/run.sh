@@ -103,28 +103,7 @@ if [ -n "${CONSOLE_BASELINE:-}" ]; then
 fi
 
 # picocom: the same text written raw into a pty it reads.
-python3 - "$TMP" <<'PY' &
-import os, pty, sys, time, tty
-m, s = pty.openpty()
-tty.setraw(s)
-open(sys.argv[1] + "/picopty", "w").write(os.ttyname(s))
-while not os.path.exists(sys.argv[1] + "/go"):
-    time.sleep(0.005)
-data = open(sys.argv[1] + "/text", "rb").read()
-view = memoryview(data)
-while view:
-    n = os.write(m, view[:65536]); view = view[n:]
-time.sleep(600)
-PY
-PIDS+=($!)
-for i in $(seq 200); do [ -s "$TMP/picopty" ] && break; sleep 0.02; done
-pane picocom -q -b 9600 "$(cat "$TMP/picopty")"
-sleep 0.5
-t0=$(date +%s.%N)
-touch "$TMP/go"
-wait_text "END-OF-TEXT-MARKER"
-t1=$(date +%s.%N)
-PICO_MBS=$(awk -v s="$SIZE" -v a="$t0" -v b="$t1" 'BEGIN { printf "%.2f", s / (b - a) / 1e6 }')
+picocom_mbs "$TMP/text" END-OF-TEXT-MARKER
 echo "pass-through: hostcon $HOSTCON_MBS MB/s payload, picocom $PICO_MBS MB/s; ratio $(awk -v a="$HOSTCON_MBS" -v b="$PICO_MBS" 'BEGIN { printf "%.2f", a / b }')"
 echo "pass-through on the card socket: hostcon $SOCKET_MBS MB/s, $NOW_SOCKET MB per CPU-second of hostcon; ratio to picocom $(ratio "$SOCKET_MBS" "$PICO_MBS") (aim >= 1.3)"
 echo "hostcon payload MB per CPU-second: pty board $NOW_PTY, built-in card $NOW_BUILTIN, card socket $NOW_SOCKET"

@@ -71,29 +71,12 @@ run hostcon hostcon "VEXILbug>" TERNA_ZIC=unix:$TMP/zic "$HOSTCON" 300 0
 CON_MBS=$MBS CON_CPU=$CPUS
 
 # picocom: the same bytes raw into a pty it reads.
-python3 - "$TMP" "$LINES" <<'PY' &
-import os, pty, sys, time, tty
-m, s = pty.openpty()
-tty.setraw(s)
-open(sys.argv[1] + "/picopty", "w").write(os.ttyname(s))
+python3 - "$TMP/picotext" "$LINES" <<'PY'
+import sys
 line = b"0123456789abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqrstuvwxyz012345\r\n"
-data = line * int(sys.argv[2]) + b"END-OF-STREAM-MARKER\r\n"
-while not os.path.exists(sys.argv[1] + "/go"):
-    time.sleep(0.005)
-view = memoryview(data)
-while view:
-    n = os.write(m, view[:65536]); view = view[n:]
-time.sleep(600)
+open(sys.argv[1], "wb").write(line * int(sys.argv[2]) + b"END-OF-STREAM-MARKER\r\n")
 PY
-PIDS+=($!)
-for i in $(seq 200); do [ -s "$TMP/picopty" ] && break; sleep 0.02; done
-pane picocom -q -b 9600 "$(cat "$TMP/picopty")"
-sleep 0.5
-t0=$(date +%s.%N)
-touch "$TMP/go"
-for i in $(seq 60000); do t capture-pane -p -t b | grep -qF END-OF-STREAM-MARKER && break; sleep 0.005; done
-t1=$(date +%s.%N)
-PICO_MBS=$(awk -v s="$BYTES" -v a="$t0" -v b="$t1" 'BEGIN { printf "%.2f", s / (b - a) / 1e6 }')
+picocom_mbs "$TMP/picotext" END-OF-STREAM-MARKER
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 echo "picocom: $PICO_MBS MB/s"
 echo "$MB MB of TRAP #15 output: hostwin CPU / hostcon CPU $(ratio "$WIN_CPU" "$CON_CPU") (aim <= 1.0); hostwin / picocom speed $(ratio "$WIN_MBS" "$PICO_MBS") (aim >= 1.3); hostcon / picocom $(ratio "$CON_MBS" "$PICO_MBS")"
