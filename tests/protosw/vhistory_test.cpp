@@ -189,6 +189,30 @@ TEST_F(History, StepByStepStopAndSkip) {
   EXPECT_TRUE(seen_text("history execution finished")) << "both lines skipped";
 }
 
+// The software stopped while a step-by-step replay asks about its next
+// line (the control menu's abort, run from the prompt's idle hook): the
+// prompt closes, the replay ends, and the line is not acted on.
+TEST_F(History, StepPromptClosesAndTheReplayEndsWhenTheSoftwareStops) {
+  {
+    std::ofstream f(file);
+    f << "M  2 2\nR  1\n";
+  }
+  const auto keep = win::usr_fnc;
+  win::usr_fnc = [](std::int16_t) {
+    if (win::kbrd.dialogue_over) dbg::vexil_sw_run = 0;  // the software's prompt is up
+    return 0;
+  };
+  const std::size_t from = board_->answers().size();
+  keys(file + "\r ");  // the name, then a key for a popup that says why it ended
+  protosw::vhistory_play(3);
+  protosw::vhistory_play_do();
+  win::usr_fnc = keep;
+  wtest::script.keys.clear();
+  EXPECT_EQ(protosw::vhistory_playing, 0);
+  for (const auto& a : answers_since(from)) EXPECT_EQ(a, "") << "the replay acted after the software stopped";
+  dbg::vexil_sw_run = 1;
+}
+
 // "VEXILsw.hst" in the current directory is executed when the software starts.
 TEST_F(History, PlaysVexilswHstAtStart) {
   {
