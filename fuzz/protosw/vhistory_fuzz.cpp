@@ -39,7 +39,11 @@ void check(std::string_view line) {
       if (a.text.empty() || a.text.back() != '\r') std::abort();
       return;
     case 'S':
-      if (a.a < 0 || a.a >= protosw::kStructSlots || a.b < 0 || a.text.empty() || a.text.size() > 99) std::abort();
+      // The value is the rest of the line (blanks kept, possibly empty: a
+      // cleared field); whether it fits its field is the player's check.
+      if (a.a < 0 || a.a >= protosw::kStructSlots || a.b < 0 || a.text.size() >= line.size() ||
+          line.substr(line.size() - a.text.size()) != a.text)
+        std::abort();
       return;
     case 'W':
       if (a.a < 0 || a.a >= protosw::kStructSlots) std::abort();
