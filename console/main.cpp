@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
   const char* pcap_path = nullptr;
   const char* log_path = nullptr;
   const char* timeout_text = nullptr;
-  const platform::OptionSpec options[] = {
+  const platform::OptionRule options[] = {
       {"--pcap", "a file name", &pcap_path},
       {"--log", "a file name", &log_path},
       {"--files-root", "a folder", nullptr, true},

@@ -158,10 +158,10 @@ void serve(int in, int out) {
   platform::idle_unwatch(in);
 }
 
-int listen_on(const char* spec, std::string& shown) {
-  std::string host = "127.0.0.1", port = spec;
-  if (const char* colon = std::strrchr(spec, ':')) {
-    host.assign(spec, std::size_t(colon - spec));
+int listen_on(const char* where, std::string& shown) {
+  std::string host = "127.0.0.1", port = where;
+  if (const char* colon = std::strrchr(where, ':')) {
+    host.assign(where, std::size_t(colon - where));
     port = colon + 1;
     if (host.empty()) host = "127.0.0.1";
     if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
@@ -178,7 +178,7 @@ int listen_on(const char* spec, std::string& shown) {
   hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
   addrinfo* res = nullptr;
   if (int e = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &res); e != 0) {
-    std::fprintf(stderr, "%s: --listen %s: %s\n", kProgram, spec, ::gai_strerror(e));
+    std::fprintf(stderr, "%s: --listen %s: %s\n", kProgram, where, ::gai_strerror(e));
     return -1;
   }
   int fd = -1;
@@ -196,7 +196,7 @@ int listen_on(const char* spec, std::string& shown) {
   }
   ::freeaddrinfo(res);
   if (fd < 0) {
-    std::fprintf(stderr, "%s: --listen %s: %s\n", kProgram, spec, std::strerror(errno));
+    std::fprintf(stderr, "%s: --listen %s: %s\n", kProgram, where, std::strerror(errno));
     return -1;
   }
   sockaddr_storage ss{};
@@ -247,7 +247,7 @@ int main(int argc, char** argv) {
   if (host::info_option(argc, argv, kProgram, usage)) return 0;
   bool stdio = false;
   const char* listen_spec = nullptr;
-  const platform::OptionSpec options[] = {
+  const platform::OptionRule options[] = {
       {"--stdio", nullptr, nullptr, true},
       {"--listen", "[HOST:]PORT", &listen_spec},
       {"--files-root", "a folder", nullptr, true},

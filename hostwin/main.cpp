@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
   if (host::info_option(argc, argv, "hostwin", usage)) return 0;
   const char* pcap_path = nullptr;
   // The letter options are read by the command line in their place.
-  const platform::OptionSpec options[] = {
+  const platform::OptionRule options[] = {
       {"--pcap", "a file name", &pcap_path},
       {"--files-root", "a folder", nullptr, true},
       {"-M", nullptr, nullptr, true, true},

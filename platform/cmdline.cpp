@@ -56,7 +56,7 @@ ssize_t prefixing_write(void*, const char* buf, std::size_t size) {
   return ssize_t(size);
 }
 
-bool matches(const OptionSpec& o, const char* arg, std::size_t n) {
+bool matches(const OptionRule& o, const char* arg, std::size_t n) {
   if (std::strlen(o.name) != n) return false;
   return o.ignore_case ? ::strncasecmp(o.name, arg, n) == 0 : std::strncmp(o.name, arg, n) == 0;
 }
@@ -89,8 +89,8 @@ int missing_value(const char* option, const char* what, std::FILE* to, const cha
   return kExitUsage;
 }
 
-int take_options(int argc, char** argv, std::span<const OptionSpec> specs) {
-  static const OptionSpec kInfo[] = {{"-h", nullptr, nullptr, true}, {"--help", nullptr, nullptr, true},
+int take_options(int argc, char** argv, std::span<const OptionRule> rules) {
+  static const OptionRule kInfo[] = {{"-h", nullptr, nullptr, true}, {"--help", nullptr, nullptr, true},
                                      {"--version", nullptr, nullptr, true}};
   int out = 1;
   int i = 1;
@@ -104,26 +104,26 @@ int take_options(int argc, char** argv, std::span<const OptionSpec> specs) {
     // "--name=value": the name is what stands before '='.
     const char* eq = a[1] == '-' ? std::strchr(a, '=') : nullptr;
     const std::size_t n = eq ? std::size_t(eq - a) : std::strlen(a);
-    const OptionSpec* spec = nullptr;
-    for (const OptionSpec& o : specs)
-      if (matches(o, a, n)) spec = &o;
-    for (const OptionSpec& o : kInfo)
-      if (!spec && matches(o, a, n)) spec = &o;
-    if (!spec || (eq && !spec->needs)) {
+    const OptionRule* rule = nullptr;
+    for (const OptionRule& o : rules)
+      if (matches(o, a, n)) rule = &o;
+    for (const OptionRule& o : kInfo)
+      if (!rule && matches(o, a, n)) rule = &o;
+    if (!rule || (eq && !rule->needs)) {
       unknown_option(a);
       return -1;
     }
     const char* value = nullptr;
     const int first = i;
-    if (spec->needs) {
+    if (rule->needs) {
       value = eq ? eq + 1 : i + 1 < argc ? argv[++i] : nullptr;
       if (!value || !*value) {
-        missing_value(spec->name, spec->needs);
+        missing_value(rule->name, rule->needs);
         return -1;
       }
-      if (spec->value) *spec->value = value;
+      if (rule->value) *rule->value = value;
     }
-    if (spec->keep)
+    if (rule->keep)
       for (int k = first; k <= i; ++k) argv[out++] = argv[k];
   }
   for (; i < argc; ++i) argv[out++] = argv[i];

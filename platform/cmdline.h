@@ -24,7 +24,7 @@ void set_program_name(const char* argv0);
 const char* program();
 
 // One option a program takes.
-struct OptionSpec {
+struct OptionRule {
   const char* name;               // "--pcap", "-M"
   const char* needs = nullptr;    // what its value is ("a file name"); nullptr: it takes none
   const char** value = nullptr;   // where the value goes (the last one given wins)
@@ -32,13 +32,13 @@ struct OptionSpec {
   bool ignore_case = false;       // -m as well as -M
 };
 
-// Reads the options of argv[1..argc) against specs. Options that are not
+// Reads the options of argv[1..argc) against rules. Options that are not
 // kept are taken out of argv together with their value ("--name VALUE" or
 // "--name=VALUE"); everything else stays in order. "--" ends the options:
 // it stays in argv, and whatever follows it is an operand even if it starts
 // with '-'. -h, --help and --version are always known (and kept). Returns the new
 // argc, or -1 after the message of an unknown option or a missing value.
-int take_options(int argc, char** argv, std::span<const OptionSpec> specs);
+int take_options(int argc, char** argv, std::span<const OptionRule> rules);
 
 // Takes the flag `name` (an option that take_options kept) out of
 // argv[1..argc) where it stands before "--"; true when it was there.

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The options first, as the programs read them: what is left is
   // a part of what was there, in order, and ends with a null.
   const char* pcap = nullptr;
-  const platform::OptionSpec options[] = {
+  const platform::OptionRule options[] = {
       {"--pcap", "a file name", &pcap}, {"-M", nullptr, nullptr, true, true}, {"-HR", nullptr, nullptr, true, true}};
   const int argc = platform::take_options(int(words.size()), argv.data(), options);
   if (argc < 0) return 0;

@@ -37,13 +37,13 @@ TEST(TakeOptions, TakesValuesKeepsOperandsAndStopsAtDoubleDash) {
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     const char* file = nullptr;
-    const platform::OptionSpec specs[] = {
+    const platform::OptionRule rules[] = {
         {"--file", "a file name", &file},
         {"--root", "a folder", nullptr, true},
         {"-M", nullptr, nullptr, true, true},
     };
     std::string said = c.in.empty() ? "" : c.in[0];
-    const int n = platform::take_options(int(words.size()), argv.data(), specs);
+    const int n = platform::take_options(int(words.size()), argv.data(), rules);
     ASSERT_EQ(n, c.argc) << said;
     if (n < 0) continue;
     std::vector<std::string> left(argv.begin() + 1, argv.begin() + n);
