@@ -50,16 +50,24 @@ for i in $(seq 100); do grep -q COM1 "$E2E_TMP/pty.out" 2>/dev/null && break; sl
 PTY=$(awk '/^COM1/ {print $2}' "$E2E_TMP/pty.out")
 idle "pty board" "as close to 0.00 % as a terminal answering 20 ms polls" TERNA_COM1="$PTY" "$HOSTWIN" COM1
 
-# Start-up and reply, five runs each: the best and the worst.
-starts=() replies=()
-for run in 1 2 3 4 5; do
+# start_ms ZIC: a fresh pane's shell starts hostwin on that TERNA_ZIC;
+# sets MS, the milliseconds to its ready screen.
+start_ms() {
+  local t0 t1
   start_pane bash --norc
   sleep 0.3
   t0=$(now)
-  keys "TERNA_ZIC=sim $HOSTWIN 300 0" Enter
+  keys "TERNA_ZIC=$1 $HOSTWIN 300 0" Enter
   wait_fast "VEXILBUG: READY"
   t1=$(now)
-  starts+=($(((t1 - t0) / 1000000)))
+  MS=$(((t1 - t0) / 1000000))
+}
+
+# Start-up and reply, five runs each: the best and the worst.
+starts=() replies=()
+for run in 1 2 3 4 5; do
+  start_ms sim
+  starts+=($MS)
   keys -l "md 1000:4"
   sleep 0.2
   t0=$(now)
@@ -75,13 +83,8 @@ done
 for i in $(seq 100); do [ -S "$E2E_TMP/zic" ] && break; sleep 0.05; done
 up_starts=()
 for run in 0 1 2 3 4 5; do
-  start_pane bash --norc
-  sleep 0.3
-  t0=$(now)
-  keys "TERNA_ZIC=unix:$E2E_TMP/zic $HOSTWIN 300 0" Enter
-  wait_fast "VEXILBUG: READY"
-  t1=$(now)
-  [ "$run" = 0 ] || up_starts+=($(((t1 - t0) / 1000000)))  # run 0 reads the greeting
+  start_ms "unix:$E2E_TMP/zic"
+  [ "$run" = 0 ] || up_starts+=($MS)  # run 0 reads the greeting
   stop_pane
 done
 kill "${E2E_PIDS[-1]}"
